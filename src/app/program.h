@@ -158,6 +158,9 @@ signals:
     // A layer was chosen in CboLayer and the class combos followed it; the
     // attribute page shows its attributes.
     void layerChosen();
+    // The user came back to the program from another one (the drawing
+    // host); a drawing switch has been handled by then.
+    void applicationActivated();
 
 private:
     void connectSubsystems();

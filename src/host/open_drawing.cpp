@@ -80,4 +80,24 @@ void OpenDrawing::requestRedraw()
         emit m_host->redrawRequested(this);
 }
 
+bool OpenDrawing::undo()
+{
+    if (!m_drawing->undo())
+        return false;
+    ++m_undoRedoCount;
+    touch();
+    requestRedraw();
+    return true;
+}
+
+bool OpenDrawing::redo()
+{
+    if (!m_drawing->redo())
+        return false;
+    ++m_undoRedoCount;
+    touch();
+    requestRedraw();
+    return true;
+}
+
 } // namespace host

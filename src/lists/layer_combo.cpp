@@ -5,6 +5,7 @@
 #include "lists/classes.h"
 #include "lists/lists.h"
 #include "lists/sorted.h"
+#include "lists/undo_steps.h"
 #include "lists/unique_combo.h"
 
 #include <QComboBox>
@@ -152,6 +153,7 @@ void CboLayer_Change(app::Program &p) { CboLayer_Click(p); }
 void CmdLayerAct_Click(app::Program &p)
 {
     try {
+        const acad::UndoMark mark(p.gAcadDoc, QStringLiteral("ｱｸﾃｨﾌﾞ画層"));
         const acad::LayerPtr layer = p.gAcadDoc->Layers()->Item(p.frmMain().CboLayer->currentText());
         p.gAcadDoc->setActiveLayer(layer);
     } catch (const std::exception &e) {
@@ -169,8 +171,11 @@ void CmdLayerAdd_Click(app::Program &p)
         if (answer != platform::vbYes)
             return;
         const QString name = f.CboLayer->currentText();
-        const acad::LayerPtr layer = p.gAcadDoc->Layers()->Add(name);
-        p.gAcadDoc->setActiveLayer(layer);
+        {
+            const acad::UndoMark mark(p.gAcadDoc, QStringLiteral("画層追加"));
+            const acad::LayerPtr layer = p.gAcadDoc->Layers()->Add(name);
+            p.gAcadDoc->setActiveLayer(layer);
+        }
         p.pu_subReloadDrawing();
         if (p.hasEnded())
             return;
@@ -194,7 +199,10 @@ void CmdLayerMofify_Click(app::Program &p)
                      platform::vbExclamation);
             return;
         }
-        p.gAcadDoc->Layers()->Item(old)->setName(answer);
+        {
+            const acad::UndoMark mark(p.gAcadDoc, QStringLiteral("画層名の修正"));
+            p.gAcadDoc->Layers()->Item(old)->setName(answer);
+        }
         p.pu_subReloadDrawing();
         if (p.hasEnded())
             return;

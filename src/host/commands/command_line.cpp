@@ -157,6 +157,12 @@ void CommandLine::run(const QString &name)
     }
     m_lastCommand = key;
     m_command = it->second(m_host);
+    const bool undoCommand = key == QLatin1String("U") || key == QLatin1String("UNDO")
+                             || key == QLatin1String("REDO");
+    if (auto d = m_host.activeDrawing(); d && !undoCommand) {
+        d->drawing().beginUndoStep(key);
+        m_stepDrawing = d;
+    }
     m_command->start();
     finishIfDone();
     emit changed();
@@ -166,8 +172,16 @@ void CommandLine::finishIfDone()
 {
     if (m_command && m_command->done()) {
         m_command.reset();
+        endStep();
         emit changed();
     }
+}
+
+void CommandLine::endStep()
+{
+    if (auto d = m_stepDrawing.lock())
+        d->drawing().endUndoStep();
+    m_stepDrawing.reset();
 }
 
 void CommandLine::escape()
@@ -176,6 +190,7 @@ void CommandLine::escape()
     const bool scripting = m_host.scriptRunning();
     if (m_command || scripting) {
         m_command.reset();
+        endStep();
         print(QStringLiteral("*Cancel*"));
     }
     if (scripting)

@@ -96,10 +96,13 @@ signals:
 private:
     void run(const QString &name);
     void finishIfDone();
+    void endStep();
 
     Host &m_host;
     std::map<QString, CommandFactory> m_factories; // upper-case names
     std::unique_ptr<Command> m_command;
+    // Each command is one undo step of the drawing it started on.
+    std::weak_ptr<OpenDrawing> m_stepDrawing;
     QString m_lastCommand;
     QString m_input;
     QStringList m_history;
@@ -108,7 +111,7 @@ private:
 };
 
 // Registers the built-in commands (ESC is a key, not a command): FILEDIA,
-// SCRIPT, REGEN, -LAYER, VPLAYER.
+// SCRIPT, REGEN, -LAYER, VPLAYER, U, UNDO, REDO.
 void registerStandardCommands(CommandLine &commandLine);
 
 } // namespace host

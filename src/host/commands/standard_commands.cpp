@@ -9,6 +9,7 @@ namespace host {
 
 std::unique_ptr<Command> makeLayerCommand(Host &host);
 std::unique_ptr<Command> makeVplayerCommand(Host &host);
+void registerUndoCommands(CommandLine &commandLine);
 
 namespace {
 
@@ -115,6 +116,7 @@ void registerStandardCommands(CommandLine &commandLine)
                                 factoryOf<RegenCommand>());
     commandLine.registerCommand({QStringLiteral("-LAYER"), QStringLiteral("-LA")}, makeLayerCommand);
     commandLine.registerCommand({QStringLiteral("VPLAYER")}, makeVplayerCommand);
+    registerUndoCommands(commandLine);
 }
 
 } // namespace host

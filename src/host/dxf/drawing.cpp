@@ -1,6 +1,7 @@
 // The drawing model: layers, entities, layouts over the lossless records.
 #include "host/dxf/drawing_impl.h"
 #include "host/dxf/new_drawing.h"
+#include "host/dxf/undo_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,7 @@ RecordEditor Drawing::Impl::editor(std::int32_t r) const
 
 void Drawing::Impl::commit(std::int32_t r, RecordEditor &ed)
 {
+    undo->record(r);
     Rec &x = recs[size_t(r)];
     if (x.edit < 0) {
         x.edit = std::int32_t(edits.size());
@@ -239,12 +241,14 @@ LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
     s.name = name;
     s.folded = folded;
     layerSlots.push_back(std::move(s));
+    undo->folded(folded);
     byFolded.emplace(folded, id);
     return id;
 }
 
 void Drawing::Impl::readLayerRecord(LayerId id)
 {
+    undo->slot(id);
     Slot &s = layerSlots[size_t(id)];
     const std::string_view b = recBytes(s.rec);
     std::vector<Group> gs;
@@ -295,6 +299,7 @@ void Drawing::Impl::unlinkRef(EntityId e)
     Ent &x = ents[size_t(e)];
     if (x.layer == NoLayer)
         return;
+    undo->link(e);
     auto &refs = layerSlots[size_t(x.layer)].refs;
     const EntityId last = refs.back();
     refs[size_t(x.pos)] = last;
@@ -306,13 +311,17 @@ void Drawing::Impl::unlinkRef(EntityId e)
 
 std::uint64_t Drawing::Impl::newHandle()
 {
+    undo->handles();
     handseedChanged = true;
     return nextHandle++;
 }
 
 // ---- load, create, save ----------------------------------------------------
 
-Drawing::Drawing() : d(std::make_unique<Impl>()) {}
+Drawing::Drawing() : d(std::make_unique<Impl>())
+{
+    d->undo = std::make_unique<UndoLog>(*d);
+}
 Drawing::~Drawing() = default;
 
 std::unique_ptr<Drawing> Drawing::load(const QString &path)
@@ -330,7 +339,9 @@ std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QStri
 {
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = bytes;
+    dwg->d->undo->pause(true);
     dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName);
+    dwg->d->undo->pause(false);
     return dwg;
 }
 
@@ -542,6 +553,7 @@ bool Drawing::isValidLayerName(const QString &name)
 
 LayerId Drawing::addLayer(const QString &name)
 {
+    UndoScope step(*d);
     if (!isValidLayerName(name))
         raise(acad::err::InvalidInput);
     if (const LayerId existing = findLayer(name); existing != NoLayer)
@@ -628,16 +640,21 @@ LayerId Drawing::addLayer(const QString &name)
         ed.setInt(i, -3);
 
     const std::int32_t rec = d->appendRecord(ed.takeBytes(), RecKind::TableEntry);
+    d->undo->insertedPush(d->layerEndtabRec);
     d->insertedBefore[d->layerEndtabRec].push_back(rec);
     // An object may already name this layer.
     LayerId id = d->slotForName(name, true);
+    d->undo->slot(id);
     Slot &s = d->layerSlots[size_t(id)];
     s.rec = rec;
     s.erased = false;
     d->readLayerRecord(id);
+    d->undo->orderInsert(int(d->order.size()));
     d->order.push_back(id);
-    if (s.handle)
+    if (s.handle) {
+        d->undo->layerHandle(s.handle);
         d->layerByHandle[s.handle] = id;
+    }
 
     // The table's entry count (a maximum, as the CAD application keeps it).
     RecordEditor table = d->editor(d->layerTableRec);
@@ -690,6 +707,7 @@ void forEachXdataLayer(const Drawing::Impl &d, const RecordEditor &ed, F edit)
 
 void Drawing::setLayerName(LayerId layer, const QString &name)
 {
+    UndoScope step(*d);
     Slot &s = d->slot(layer);
     if (!isValidLayerName(name))
         raise(acad::err::InvalidInput);
@@ -711,7 +729,9 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
                 d->unlinkRef(e);
                 d->linkRef(e, layer);
             }
+            d->undo->slot(it->second);
             other.erased = true;
+            d->undo->folded(newFolded);
             d->byFolded.erase(it);
         }
     }
@@ -745,12 +765,16 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
     }
     // The current layer.
     if (d->clayer.toCaseFolded() == oldFolded) {
+        d->undo->currentLayer();
         d->clayer = name;
         if (d->headerRec >= 0)
             d->headerOverrides["$CLAYER"] = {8, encoded};
     }
+    d->undo->folded(oldFolded);
     d->byFolded.erase(oldFolded);
+    d->undo->folded(newFolded);
     d->byFolded[newFolded] = layer;
+    d->undo->slot(layer);
     s.name = name;
     s.folded = newFolded;
     d->dirty = true;
@@ -806,6 +830,7 @@ bool Drawing::layerOn(LayerId layer) const { return d->slot(layer).color >= 0; }
 
 void Drawing::setLayerOn(LayerId layer, bool on)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if ((s.color >= 0) == on)
         return;
@@ -817,6 +842,7 @@ bool Drawing::layerFrozen(LayerId layer) const { return d->slot(layer).flags & 1
 
 void Drawing::setLayerFrozen(LayerId layer, bool frozen)
 {
+    UndoScope step(*d);
     d->slot(layer);
     if (frozen && currentLayer() == layer)
         raise(acad::err::InvalidLayer);
@@ -827,16 +853,22 @@ bool Drawing::layerFrozenInNewViewports(LayerId layer) const { return d->slot(la
 
 void Drawing::setLayerFrozenInNewViewports(LayerId layer, bool frozen)
 {
+    UndoScope step(*d);
     setFlag(*d, layer, 2, frozen);
 }
 
 bool Drawing::layerLocked(LayerId layer) const { return d->slot(layer).flags & 4; }
-void Drawing::setLayerLocked(LayerId layer, bool locked) { setFlag(*d, layer, 4, locked); }
+void Drawing::setLayerLocked(LayerId layer, bool locked)
+{
+    UndoScope step(*d);
+    setFlag(*d, layer, 4, locked);
+}
 
 bool Drawing::layerPlottable(LayerId layer) const { return d->slot(layer).plot; }
 
 void Drawing::setLayerPlottable(LayerId layer, bool plottable)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if (s.plot == plottable)
         return;
@@ -864,6 +896,7 @@ int Drawing::layerColor(LayerId layer) const
 
 void Drawing::setLayerColor(LayerId layer, int color)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if (color < 1 || color > 255)
         raise(acad::err::InvalidInput);
@@ -874,6 +907,7 @@ QString Drawing::layerLinetype(LayerId layer) const { return d->slot(layer).line
 
 void Drawing::setLayerLinetype(LayerId layer, const QString &linetype)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     QString spelled;
     for (const QString &lt : d->linetypes)
@@ -915,6 +949,7 @@ bool Drawing::isValidLineweight(int lineweight)
 
 void Drawing::setLayerLineweight(LayerId layer, int lineweight)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if (!isValidLineweight(lineweight))
         raise(acad::err::InvalidInput);
@@ -956,6 +991,7 @@ bool Drawing::layerIsXref(LayerId layer) const
 
 void Drawing::deleteLayer(LayerId layer)
 {
+    UndoScope step(*d);
     Slot &s = d->slot(layer);
     if (s.folded == QLatin1String("0") || s.folded == QLatin1String("defpoints")
         || currentLayer() == layer || layerIsXref(layer))
@@ -988,14 +1024,34 @@ void Drawing::deleteLayer(LayerId layer)
             ed.remove(*it);
         d->commit(r, ed);
     }
+    d->undo->record(s.rec);
     d->recs[size_t(s.rec)].deleted = true;
+    d->undo->slot(layer);
     s.erased = true;
+    d->undo->folded(s.folded);
     d->byFolded.erase(s.folded);
-    if (s.handle)
+    if (s.handle) {
+        d->undo->layerHandle(s.handle);
         d->layerByHandle.erase(s.handle);
-    d->order.erase(std::find(d->order.begin(), d->order.end(), layer));
+    }
+    const auto at = std::find(d->order.begin(), d->order.end(), layer);
+    d->undo->orderErase(int(at - d->order.begin()));
+    d->order.erase(at);
     d->dirty = true;
 }
+
+// ---- undo ------------------------------------------------------------------
+
+void Drawing::beginUndoStep(const QString &name) { d->undo->begin(name); }
+void Drawing::endUndoStep() { d->undo->end(); }
+bool Drawing::canUndo() const { return d->undo->canUndo(); }
+bool Drawing::canRedo() const { return d->undo->canRedo(); }
+QString Drawing::undoName() const { return d->undo->undoName(); }
+QString Drawing::redoName() const { return d->undo->redoName(); }
+bool Drawing::undo() { return d->undo->undo(); }
+bool Drawing::redo() { return d->undo->redo(); }
+void Drawing::clearUndo() { d->undo->clear(); }
+void Drawing::setUndoLimit(int steps) { d->undo->setLimit(steps); }
 
 LayerId Drawing::currentLayer() const
 {
@@ -1012,6 +1068,8 @@ void Drawing::setCurrentLayer(LayerId layer)
         raise(acad::err::InvalidLayer);
     if (currentLayer() == layer && d->clayer == s.name)
         return;
+    UndoScope step(*d);
+    d->undo->currentLayer();
     d->clayer = s.name;
     if (d->headerRec >= 0)
         d->headerOverrides["$CLAYER"] = {8, d->encode(s.name)};
@@ -1213,6 +1271,7 @@ std::vector<EntityId> Drawing::subEntities(EntityId entity) const
 
 void Drawing::setEntityLayer(EntityId entity, const QString &layer)
 {
+    UndoScope step(*d);
     d->ent(entity);
     const LayerId target = findLayer(layer);
     if (target == NoLayer)
@@ -1233,6 +1292,7 @@ void Drawing::setEntityLayer(EntityId entity, const QString &layer)
 
 void Drawing::setEntityColor(EntityId entity, int color)
 {
+    UndoScope step(*d);
     d->ent(entity);
     if (color < 0 || color > 256)
         raise(acad::err::InvalidInput);
@@ -1271,6 +1331,7 @@ void Drawing::setEntityColor(EntityId entity, int color)
 
 void Drawing::setEntityLinetype(EntityId entity, const QString &linetype)
 {
+    UndoScope step(*d);
     d->ent(entity);
     const bool byLayer = linetype.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0;
     QString spelled;
@@ -1302,6 +1363,7 @@ void Drawing::setEntityLinetype(EntityId entity, const QString &linetype)
 
 void Drawing::setEntityText(EntityId entity, const QString &text)
 {
+    UndoScope step(*d);
     d->ent(entity);
     const std::int32_t r = d->ents[size_t(entity)].rec;
     RecordEditor ed = d->editor(r);
@@ -1703,6 +1765,7 @@ std::vector<ViewportInfo> Drawing::viewports(int layout) const
 
 void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool frozen)
 {
+    UndoScope step(*d);
     d->ent(viewport);
     const Slot &s = d->slot(layer);
     const std::int32_t r = d->ents[size_t(viewport)].rec;

@@ -84,6 +84,8 @@ struct Block {
     std::vector<EntityId> ents; // in file order, BLOCK/ENDBLK left out
 };
 
+class UndoLog;
+
 struct QStringHash {
     size_t operator()(const QString &s) const noexcept { return qHash(s); }
 };
@@ -100,6 +102,9 @@ struct Drawing::Impl {
     std::vector<std::string> edits;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> insertedBefore;
     bool dirty = false;
+    // Records each change for undo (undo_log.h); every change below goes
+    // through one of its recording calls first.
+    std::unique_ptr<dxf::UndoLog> undo;
 
     // ---- header ------------------------------------------------------------
     std::int32_t headerRec = -1;

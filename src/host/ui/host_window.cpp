@@ -139,6 +139,33 @@ HostWindow::HostWindow(Host &host) : m_host(host)
     });
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    QAction *undo = edit->addAction(QString(), this, [this] { runCommand(QStringLiteral("_U")); });
+    undo->setObjectName(QStringLiteral("UndoAction"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = edit->addAction(QString(), this, [this] { runCommand(QStringLiteral("_REDO")); });
+    redo->setObjectName(QStringLiteral("RedoAction"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // The items name the step they take back or bring again; the shortcuts
+    // work whatever the menu showed last.
+    auto nameSteps = [this, undo, redo] {
+        const auto d = m_host.activeDrawing();
+        const QString u = d ? d->drawing().undoName() : QString();
+        const QString r = d ? d->drawing().redoName() : QString();
+        undo->setText(u.isEmpty() ? QStringLiteral("元に戻す") : QStringLiteral("元に戻す: ") + u);
+        redo->setText(r.isEmpty() ? QStringLiteral("やり直し") : QStringLiteral("やり直し: ") + r);
+        undo->setEnabled(d && d->drawing().canUndo());
+        redo->setEnabled(d && d->drawing().canRedo());
+    };
+    nameSteps();
+    undo->setEnabled(true);
+    redo->setEnabled(true);
+    connect(edit, &QMenu::aboutToShow, this, nameSteps);
+    connect(edit, &QMenu::aboutToHide, this, [undo, redo] {
+        undo->setEnabled(true);
+        redo->setEnabled(true);
+    });
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu->addAction(QStringLiteral("Zoom &Extents"), this, [this] { m_view->zoomExtents(); });
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
@@ -293,6 +320,14 @@ void HostWindow::refresh()
 {
     updateTitle();
     m_view->update();
+}
+
+void HostWindow::runCommand(const QString &name)
+{
+    // Not in the middle of another command or a script: they own the drawing.
+    if (m_host.commandLine().commandActive() || m_host.scriptRunning())
+        return;
+    m_host.commandLine().submit(name);
 }
 
 void HostWindow::openDrawing()

@@ -1,0 +1,311 @@
+#include "host/dxf/undo_log.h"
+
+#include <algorithm>
+
+namespace host::dxf {
+
+// ---- recording -------------------------------------------------------------
+
+bool UndoLog::recording()
+{
+    if (m_replaying || m_paused)
+        return false;
+    if (m_depth == 0 && !m_loose) {
+        // A change with no step open: it starts a step of its own.
+        m_open = Step{};
+        m_loose = true;
+    }
+    return true;
+}
+
+void UndoLog::add(Entry e)
+{
+    m_open.entries.push_back(std::move(e));
+}
+
+void UndoLog::record(std::int32_t r)
+{
+    if (!recording() || !m_seenRecs.insert(r).second)
+        return;
+    const Rec &x = m_d.recs[size_t(r)];
+    RecEntry e{r, x, {}};
+    if (x.edit >= 0)
+        e.bytes = m_d.edits[size_t(x.edit)];
+    add(std::move(e));
+}
+
+void UndoLog::slot(LayerId id)
+{
+    if (!recording() || !m_seenSlots.insert(id).second)
+        return;
+    const Slot &s = m_d.layerSlots[size_t(id)];
+    SlotEntry e{id, {}};
+    e.slot.name = s.name;
+    e.slot.folded = s.folded;
+    e.slot.rec = s.rec;
+    e.slot.erased = s.erased;
+    e.slot.flags = s.flags;
+    e.slot.color = s.color;
+    e.slot.linetype = s.linetype;
+    e.slot.lineweight = s.lineweight;
+    e.slot.plot = s.plot;
+    e.slot.plotStyle = s.plotStyle;
+    e.slot.handle = s.handle;
+    add(std::move(e));
+}
+
+void UndoLog::link(EntityId e)
+{
+    if (recording())
+        add(LinkEntry{e, m_d.ents[size_t(e)].layer});
+}
+
+void UndoLog::folded(const QString &key)
+{
+    if (!recording())
+        return;
+    FoldedEntry e{key, std::nullopt};
+    if (auto it = m_d.byFolded.find(key); it != m_d.byFolded.end())
+        e.value = it->second;
+    add(std::move(e));
+}
+
+void UndoLog::layerHandle(std::uint64_t handle)
+{
+    if (!recording())
+        return;
+    HandleEntry e{handle, std::nullopt};
+    if (auto it = m_d.layerByHandle.find(handle); it != m_d.layerByHandle.end())
+        e.value = it->second;
+    add(e);
+}
+
+void UndoLog::orderInsert(int index)
+{
+    // The entry is completed when undone: the layer is whatever sits there.
+    if (recording())
+        add(OrderEntry{index, NoLayer, true});
+}
+
+void UndoLog::orderErase(int index)
+{
+    if (recording())
+        add(OrderEntry{index, m_d.order[size_t(index)], false});
+}
+
+void UndoLog::insertedPush(std::int32_t before)
+{
+    if (recording())
+        add(InsertedEntry{before, -1, true});
+}
+
+void UndoLog::currentLayer()
+{
+    if (!recording())
+        return;
+    CurrentLayerEntry e{m_d.clayer, std::nullopt};
+    if (auto it = m_d.headerOverrides.find("$CLAYER"); it != m_d.headerOverrides.end())
+        e.override = it->second;
+    add(std::move(e));
+}
+
+void UndoLog::handles()
+{
+    if (recording())
+        add(HandlesEntry{m_d.nextHandle, m_d.handseedChanged});
+}
+
+// ---- replay ----------------------------------------------------------------
+
+void UndoLog::toggle(Entry &entry)
+{
+    Drawing::Impl &d = m_d;
+    std::visit(
+        [&d](auto &e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, RecEntry>) {
+                Rec &cur = d.recs[size_t(e.r)];
+                std::string curBytes;
+                if (cur.edit >= 0)
+                    curBytes = std::move(d.edits[size_t(cur.edit)]);
+                const Rec was = cur;
+                cur = e.rec;
+                if (cur.edit >= 0)
+                    d.edits[size_t(cur.edit)] = std::move(e.bytes);
+                e.rec = was;
+                e.bytes = std::move(curBytes);
+            } else if constexpr (std::is_same_v<T, SlotEntry>) {
+                Slot &cur = d.layerSlots[size_t(e.id)];
+                std::swap(cur, e.slot);
+                std::swap(cur.refs, e.slot.refs); // the refs stay where they are
+            } else if constexpr (std::is_same_v<T, LinkEntry>) {
+                const LayerId now = d.ents[size_t(e.e)].layer;
+                d.unlinkRef(e.e);
+                d.linkRef(e.e, e.layer);
+                e.layer = now;
+            } else if constexpr (std::is_same_v<T, FoldedEntry>) {
+                std::optional<LayerId> now;
+                if (auto it = d.byFolded.find(e.key); it != d.byFolded.end()) {
+                    now = it->second;
+                    d.byFolded.erase(it);
+                }
+                if (e.value)
+                    d.byFolded[e.key] = *e.value;
+                e.value = now;
+            } else if constexpr (std::is_same_v<T, HandleEntry>) {
+                std::optional<LayerId> now;
+                if (auto it = d.layerByHandle.find(e.handle); it != d.layerByHandle.end()) {
+                    now = it->second;
+                    d.layerByHandle.erase(it);
+                }
+                if (e.value)
+                    d.layerByHandle[e.handle] = *e.value;
+                e.value = now;
+            } else if constexpr (std::is_same_v<T, OrderEntry>) {
+                if (e.present) {
+                    e.id = d.order[size_t(e.index)];
+                    d.order.erase(d.order.begin() + e.index);
+                } else {
+                    d.order.insert(d.order.begin() + e.index, e.id);
+                }
+                e.present = !e.present;
+            } else if constexpr (std::is_same_v<T, InsertedEntry>) {
+                auto &list = d.insertedBefore[e.before];
+                if (e.present) {
+                    e.rec = list.back();
+                    list.pop_back();
+                    if (list.empty())
+                        d.insertedBefore.erase(e.before);
+                } else {
+                    list.push_back(e.rec);
+                }
+                e.present = !e.present;
+            } else if constexpr (std::is_same_v<T, CurrentLayerEntry>) {
+                std::swap(d.clayer, e.clayer);
+                std::optional<std::pair<int, std::string>> now;
+                if (auto it = d.headerOverrides.find("$CLAYER"); it != d.headerOverrides.end()) {
+                    now = std::move(it->second);
+                    d.headerOverrides.erase(it);
+                }
+                if (e.override)
+                    d.headerOverrides["$CLAYER"] = std::move(*e.override);
+                e.override = std::move(now);
+            } else if constexpr (std::is_same_v<T, HandlesEntry>) {
+                std::swap(d.nextHandle, e.next);
+                std::swap(d.handseedChanged, e.changed);
+            }
+        },
+        entry);
+}
+
+// ---- steps -------------------------------------------------------------------
+
+void UndoLog::seal()
+{
+    if (!m_open.entries.empty()) {
+        m_undo.push_back(std::move(m_open));
+        m_redo.clear();
+        while (int(m_undo.size()) > m_limit)
+            m_undo.pop_front();
+    }
+    m_open = Step{};
+    m_loose = false;
+    m_depth = 0;
+    m_seenRecs.clear();
+    m_seenSlots.clear();
+}
+
+void UndoLog::begin(const QString &name)
+{
+    if (m_depth == 0) {
+        if (m_loose)
+            seal();
+        m_open = Step{name, {}};
+    }
+    ++m_depth;
+}
+
+void UndoLog::end()
+{
+    if (m_depth == 0)
+        return; // an end without its begin (the step was closed by an undo)
+    if (--m_depth == 0)
+        seal();
+}
+
+bool UndoLog::canUndo()
+{
+    return !m_undo.empty() || !m_open.entries.empty();
+}
+
+bool UndoLog::canRedo()
+{
+    return !m_redo.empty() && m_open.entries.empty();
+}
+
+QString UndoLog::undoName()
+{
+    if (!m_open.entries.empty())
+        return m_open.name;
+    return m_undo.empty() ? QString() : m_undo.back().name;
+}
+
+QString UndoLog::redoName()
+{
+    return canRedo() ? m_redo.back().name : QString();
+}
+
+bool UndoLog::undo()
+{
+    // Undo closes whatever step is open: what it holds is one step.
+    if (m_depth > 0 || m_loose)
+        seal();
+    if (m_undo.empty())
+        return false;
+    Step step = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_replaying = true;
+    for (auto it = step.entries.rbegin(); it != step.entries.rend(); ++it)
+        toggle(*it);
+    m_replaying = false;
+    m_redo.push_back(std::move(step));
+    m_d.dirty = true;
+    return true;
+}
+
+bool UndoLog::redo()
+{
+    if (m_depth > 0 || m_loose)
+        seal();
+    if (m_redo.empty())
+        return false;
+    Step step = std::move(m_redo.back());
+    m_redo.pop_back();
+    m_replaying = true;
+    for (Entry &e : step.entries)
+        toggle(e);
+    m_replaying = false;
+    m_undo.push_back(std::move(step));
+    m_d.dirty = true;
+    return true;
+}
+
+void UndoLog::clear()
+{
+    m_undo.clear();
+    m_redo.clear();
+    m_open = Step{};
+    m_loose = false;
+    m_depth = 0;
+    m_seenRecs.clear();
+    m_seenSlots.clear();
+}
+
+void UndoLog::setLimit(int steps)
+{
+    m_limit = std::max(1, steps);
+    while (int(m_undo.size()) > m_limit)
+        m_undo.pop_front();
+}
+
+} // namespace host::dxf
