@@ -71,6 +71,7 @@ Result run(const QString &dir, int layers, long long objects)
     Result r;
     QElapsedTimer t;
     t.start();
+    QDir().mkpath(dir);
     const QString path = dir + QStringLiteral("/layer_images_bench.dxf");
     {
         dxfgen::Builder b;

@@ -2,9 +2,12 @@
 
 #include "platform/codepage.h"
 
-#include <QSaveFile>
+#include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -382,18 +385,25 @@ QByteArray placeableWmf(const Primitives &primitives)
 bool writePlaceableWmf(const QString &path, const Primitives &primitives, QString *error)
 {
     const QByteArray data = placeableWmf(primitives);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the target and renamed over it: a failed write leaves
+    // no half-written file.  No flush to disk: pictures are made again
+    // whenever they are needed, and a layer window writes one per layer.
+    const QString temporary = path + QStringLiteral(".part");
+    QFile file(temporary);
+    const auto fail = [&](const QString &why) {
         if (error)
-            *error = file.errorString();
+            *error = why;
+        file.close();
+        QFile::remove(temporary);
         return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(file.errorString());
+    if (file.write(data) != data.size() || !file.flush())
+        return fail(file.errorString());
+    file.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "lists/list_fill.h"
 #include "tools/frm_layer_view.h"
 #include "tools/layer_images.h"
+#include "host/ui/host_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -116,6 +117,47 @@ TEST_F(LayerImages, OnlyLayersWithObjectsGetAPictureAndOthersShowNone)
     EXPECT_FALSE(view->ImgLayer->Picture().has_value());
     // The working selection set is gone with the command.
     EXPECT_EQ(program().gAcadDoc->SelectionSets()->Count(), 0);
+}
+
+// The picture in the window shows the layer in its colour on the drawing's
+// background; with LAMORIA_SCREENSHOT_DIR set the window and the host's
+// window are saved there to be compared by eye.
+TEST_F(LayerImages, PictureShowsTheLayerInItsColour)
+{
+    const QString path = drawing(QStringLiteral("look.dxf"), [](dxfgen::Builder &b) {
+        b.layer({.name = QStringLiteral("RED"), .color = 1});
+        b.layer({.name = QStringLiteral("GREEN"), .color = 3});
+        b.polyline(QStringLiteral("RED"), {{0, 0}, {300, 0}, {300, 100}, {0, 100}}, true);
+        b.circle(QStringLiteral("RED"), 150, 50, 40);
+        b.text(QStringLiteral("RED"), 20, 20, 12, QStringLiteral("RED 赤"));
+        b.line(QStringLiteral("GREEN"), 0, 0, 300, 100);
+    });
+    auto host = startHost({path});
+    startProgram();
+    tools::FrmLayerView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    view->resize(420, 260);
+    harness::choose(*view->CboLayer, QStringLiteral("RED"));
+    const QImage shot = view->FraLayer->grab().toImage();
+    int red = 0, green = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb v = shot.pixel(x, y);
+            red += qRed(v) > 150 && qGreen(v) < 80 && qBlue(v) < 80;
+            green += qGreen(v) > 150 && qRed(v) < 80;
+        }
+    EXPECT_GT(red, 300);
+    EXPECT_EQ(green, 0);
+    // Wider than high, as the layer: the picture fills the frame's width.
+    EXPECT_EQ(view->ImgLayer->Width(), view->FraLayer->Width());
+    EXPECT_LT(view->ImgLayer->Height(), view->FraLayer->Height());
+    const QString dir = qEnvironmentVariable("LAMORIA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        harness::saveScreenshot(*view, dir + QStringLiteral("/frmLayerView.png"));
+        if (host->window())
+            harness::saveScreenshot(*host->window(), dir + QStringLiteral("/host.png"));
+    }
 }
 
 TEST_F(LayerImages, LayerStatesAfterAnUpdateEqualThoseBefore)
