@@ -5,13 +5,13 @@
 // at the full size and at half of it to show how the time grows.
 //
 //   layer_images_bench [--layers N] [--objects N] [--dir FOLDER]
+#include "quiet_backend.h"
 #include "dxf_generate.h"
 
 #include "acad/acad.h"
 #include "app/program.h"
 #include "host/host.h"
 #include "host/host_registry.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 #include "tools/frm_layer_view.h"
 
@@ -26,39 +26,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every box without showing it: Cancel where there is one (the
-// tiling question), the default button otherwise.
-class QuietBackend : public platform::UiBackend {
-public:
-    int boxes = 0;
-    int messageBox(const QString &prompt, int style, const QString &) override
-    {
-        ++boxes;
-        std::fprintf(stderr, "box: %s\n", qPrintable(prompt.left(120)));
-        const int buttons = style & 7;
-        if (buttons == platform::vbYesNoCancel || buttons == platform::vbOKCancel)
-            return platform::vbCancel;
-        return buttons == platform::vbYesNo ? platform::vbYes : platform::vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    QString openFileDialog(QWidget *, const platform::FileFilters &, const QString &,
-                           const QString &) override
-    {
-        return QString();
-    }
-    int showModal(QWidget &form) override
-    {
-        form.hide();
-        return 0;
-    }
-    void doEvents() override {}
-    void sendKeys(const QString &, bool) override {}
-    bool startDetached(const QString &, const QStringList &) override { return false; }
-};
 
 struct Result {
     double writeMs = 0, loadMs = 0, startMs = 0, updateMs = 0;

@@ -1,5 +1,6 @@
 #include "host/wmf_writer.h"
 
+#include "host/wmf_records.h"
 #include "platform/codepage.h"
 
 #include <QFile>
@@ -20,25 +21,7 @@ constexpr double kLongSide = 10000.0;
 constexpr int kMargin = 100;
 constexpr int kUnitsPerInch = 1440;
 
-enum : std::uint16_t {
-    META_EOF = 0x0000,
-    META_SETBKMODE = 0x0102,
-    META_SETMAPMODE = 0x0103,
-    META_SETTEXTALIGN = 0x012E,
-    META_SELECTOBJECT = 0x012D,
-    META_DELETEOBJECT = 0x01F0,
-    META_SETTEXTCOLOR = 0x0209,
-    META_SETWINDOWORG = 0x020B,
-    META_SETWINDOWEXT = 0x020C,
-    META_CREATEPENINDIRECT = 0x02FA,
-    META_CREATEFONTINDIRECT = 0x02FB,
-    META_CREATEBRUSHINDIRECT = 0x02FC,
-    META_POLYGON = 0x0324,
-    META_POLYLINE = 0x0325,
-    META_ELLIPSE = 0x0418,
-    META_TEXTOUT = 0x0521,
-    META_ARC = 0x0817,
-};
+using namespace wmf;
 
 class Records {
 public:

@@ -16,6 +16,10 @@ namespace tools {
 
 namespace {
 
+// The window's size when it first opens (twips).
+constexpr int kDesignWidth = 4800;
+constexpr int kDesignHeight = 4800;
+
 int toPx(int twips, double tpp)
 {
     return int(std::lround(twips / tpp));
@@ -109,14 +113,14 @@ FrmLayerView::FrmLayerView(app::Program &program) : QWidget(nullptr, Qt::Window)
     CboLayer = new QComboBox(this);
     CboLayer->setObjectName(QStringLiteral("CboLayer"));
     CboLayer->setEditable(false);
-    CboLayer->setGeometry(0, 0, toPx(4800 - 90, tx), toPx(kComboHeight, ty));
+    CboLayer->setGeometry(0, 0, toPx(kDesignWidth - 90, tx), toPx(kComboHeight, ty));
     FraLayer = new FrameControl(this, tx, ty);
     FraLayer->setObjectName(QStringLiteral("FraLayer"));
     ImgLayer = new ImageControl(FraLayer, tx, ty);
     ImgLayer->setObjectName(QStringLiteral("ImgLayer"));
-    FraLayer->place(0, kComboHeight, 4800 - kNonClientWidth, 4800 - 705);
+    FraLayer->place(0, kComboHeight, kDesignWidth - 120, kDesignHeight - 705);
     ImgLayer->place(0, 0, FraLayer->Width(), FraLayer->Height());
-    resize(toPx(4800 - kNonClientWidth, tx), toPx(4800 - kNonClientHeight, ty));
+    resize(toPx(kDesignWidth - kNonClientWidth, tx), toPx(kDesignHeight - kNonClientHeight, ty));
     connect(CboLayer, &QComboBox::currentIndexChanged, this, [this] { CboLayer_Click(); });
 }
 

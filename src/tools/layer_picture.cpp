@@ -1,5 +1,6 @@
 #include "tools/layer_picture.h"
 
+#include "host/wmf_records.h"
 #include "platform/codepage.h"
 
 #include <QFile>
@@ -20,32 +21,7 @@ namespace {
 constexpr int kPlaceableSize = 22;
 constexpr int kHeaderSize = 18;
 
-enum : std::uint16_t {
-    R_EOF = 0x0000,
-    R_SETBKMODE = 0x0102,
-    R_SETMAPMODE = 0x0103,
-    R_SETTEXTALIGN = 0x012E,
-    R_SELECTOBJECT = 0x012D,
-    R_DIBCREATEPATTERNBRUSH = 0x0142,
-    R_DELETEOBJECT = 0x01F0,
-    R_CREATEPALETTE = 0x00F7,
-    R_CREATEPATTERNBRUSH = 0x01F9,
-    R_SETTEXTCOLOR = 0x0209,
-    R_SETWINDOWORG = 0x020B,
-    R_SETWINDOWEXT = 0x020C,
-    R_LINETO = 0x0213,
-    R_MOVETO = 0x0214,
-    R_CREATEPENINDIRECT = 0x02FA,
-    R_CREATEFONTINDIRECT = 0x02FB,
-    R_CREATEBRUSHINDIRECT = 0x02FC,
-    R_POLYGON = 0x0324,
-    R_POLYLINE = 0x0325,
-    R_ELLIPSE = 0x0418,
-    R_RECTANGLE = 0x041B,
-    R_TEXTOUT = 0x0521,
-    R_CREATEREGION = 0x06FF,
-    R_ARC = 0x0817,
-};
+using namespace host::wmf;
 
 std::uint16_t u16(const QByteArray &b, qsizetype at)
 {
@@ -132,7 +108,7 @@ public:
             const std::uint16_t function = u16(data, pos + 4);
             if (size < 3 || qsizetype(size) * 2 > data.size() - pos)
                 break;
-            if (function == R_EOF)
+            if (function == META_EOF)
                 break;
             record(function, Params(data, pos + 6, qsizetype(size) - 3));
             pos += qsizetype(size) * 2;
@@ -207,29 +183,29 @@ private:
     void record(std::uint16_t function, const Params &a)
     {
         switch (function) {
-        case R_SETWINDOWORG:
+        case META_SETWINDOWORG:
             m_org = QPoint(a.s(1), a.s(0));
             applyMapping();
             break;
-        case R_SETWINDOWEXT:
+        case META_SETWINDOWEXT:
             if (a.s(0) != 0 && a.s(1) != 0) {
                 m_ext = QSize(a.s(1), a.s(0));
                 applyMapping();
             }
             break;
-        case R_SETTEXTALIGN:
+        case META_SETTEXTALIGN:
             m_textAlign = a.u(0);
             break;
-        case R_SETTEXTCOLOR:
+        case META_SETTEXTCOLOR:
             m_textColor = fromColorRef(a.dword(0));
             break;
-        case R_CREATEPENINDIRECT:
+        case META_CREATEPENINDIRECT:
             addObject(Pen{a.u(0), a.s(1), fromColorRef(a.dword(3))});
             break;
-        case R_CREATEBRUSHINDIRECT:
+        case META_CREATEBRUSHINDIRECT:
             addObject(Brush{a.u(0), fromColorRef(a.dword(1))});
             break;
-        case R_CREATEFONTINDIRECT: {
+        case META_CREATEFONTINDIRECT: {
             Font f;
             f.height = a.s(0);
             f.width = a.s(1);
@@ -250,13 +226,13 @@ private:
             addObject(f);
             break;
         }
-        case R_CREATEPALETTE:
-        case R_CREATEPATTERNBRUSH:
-        case R_DIBCREATEPATTERNBRUSH:
-        case R_CREATEREGION:
+        case META_CREATEPALETTE:
+        case META_CREATEPATTERNBRUSH:
+        case META_DIBCREATEPATTERNBRUSH:
+        case META_CREATEREGION:
             addObject(Other{});
             break;
-        case R_SELECTOBJECT: {
+        case META_SELECTOBJECT: {
             const size_t i = size_t(a.u(0));
             if (i >= m_objects.size())
                 break;
@@ -272,37 +248,37 @@ private:
             }
             break;
         }
-        case R_DELETEOBJECT: {
+        case META_DELETEOBJECT: {
             const size_t i = size_t(a.u(0));
             if (i < m_objects.size())
                 m_objects[i] = std::monostate{};
             break;
         }
-        case R_MOVETO:
+        case META_MOVETO:
             m_at = QPointF(a.s(1), a.s(0));
             break;
-        case R_LINETO: {
+        case META_LINETO: {
             const QPointF to(a.s(1), a.s(0));
             m_p.drawLine(m_at, to);
             m_at = to;
             break;
         }
-        case R_POLYLINE:
+        case META_POLYLINE:
             m_p.drawPolyline(points(a, 1, a.s(0)));
             break;
-        case R_POLYGON:
+        case META_POLYGON:
             m_p.drawPolygon(points(a, 1, a.s(0)));
             break;
-        case R_RECTANGLE:
+        case META_RECTANGLE:
             m_p.drawRect(box(a, 0));
             break;
-        case R_ELLIPSE:
+        case META_ELLIPSE:
             m_p.drawEllipse(box(a, 0));
             break;
-        case R_ARC:
+        case META_ARC:
             drawArc(a);
             break;
-        case R_TEXTOUT: {
+        case META_TEXTOUT: {
             const int n = a.s(0);
             if (n <= 0)
                 break;
