@@ -82,17 +82,17 @@ void OpenDrawing::requestRedraw()
 
 bool OpenDrawing::undo()
 {
-    if (!m_drawing->undo())
-        return false;
-    ++m_undoRedoCount;
-    touch();
-    requestRedraw();
-    return true;
+    return replayed(m_drawing->undo());
 }
 
 bool OpenDrawing::redo()
 {
-    if (!m_drawing->redo())
+    return replayed(m_drawing->redo());
+}
+
+bool OpenDrawing::replayed(bool done)
+{
+    if (!done)
         return false;
     ++m_undoRedoCount;
     touch();

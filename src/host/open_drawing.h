@@ -87,6 +87,8 @@ public:
     long undoRedoCount() const { return m_undoRedoCount; }
 
 private:
+    bool replayed(bool done);
+
     std::unique_ptr<Drawing> m_drawing;
     QString m_fullName;
     QString m_name;

@@ -46,7 +46,7 @@ QString modelState(const Drawing &dr)
         for (const host::ViewportInfo &v : dr.viewports(lay)) {
             out += QStringLiteral("vp %1:").arg(dr.entityHandle(v.entity));
             for (LayerId l : v.frozenLayers)
-                out += QLatin1Char(' ') + (dr.layerExists(l) ? dr.layerName(l) : QStringLiteral("?"));
+                out += QLatin1Char(' ') + (dr.layerIndex(l) >= 0 ? dr.layerName(l) : QStringLiteral("?"));
             out += QLatin1Char('\n');
         }
     return out;

@@ -117,6 +117,24 @@ void UndoLog::handles()
 
 // ---- replay ----------------------------------------------------------------
 
+namespace {
+
+// Swaps a map's entry for key (absent = no value) with the one kept.
+template <typename Map, typename Key, typename Value>
+void swapEntry(Map &map, const Key &key, std::optional<Value> &kept)
+{
+    std::optional<Value> now;
+    if (auto it = map.find(key); it != map.end()) {
+        now = std::move(it->second);
+        map.erase(it);
+    }
+    if (kept)
+        map[key] = std::move(*kept);
+    kept = std::move(now);
+}
+
+} // namespace
+
 void UndoLog::toggle(Entry &entry)
 {
     Drawing::Impl &d = m_d;
@@ -144,23 +162,9 @@ void UndoLog::toggle(Entry &entry)
                 d.linkRef(e.e, e.layer);
                 e.layer = now;
             } else if constexpr (std::is_same_v<T, FoldedEntry>) {
-                std::optional<LayerId> now;
-                if (auto it = d.byFolded.find(e.key); it != d.byFolded.end()) {
-                    now = it->second;
-                    d.byFolded.erase(it);
-                }
-                if (e.value)
-                    d.byFolded[e.key] = *e.value;
-                e.value = now;
+                swapEntry(d.byFolded, e.key, e.value);
             } else if constexpr (std::is_same_v<T, HandleEntry>) {
-                std::optional<LayerId> now;
-                if (auto it = d.layerByHandle.find(e.handle); it != d.layerByHandle.end()) {
-                    now = it->second;
-                    d.layerByHandle.erase(it);
-                }
-                if (e.value)
-                    d.layerByHandle[e.handle] = *e.value;
-                e.value = now;
+                swapEntry(d.layerByHandle, e.handle, e.value);
             } else if constexpr (std::is_same_v<T, OrderEntry>) {
                 if (e.present) {
                     e.id = d.order[size_t(e.index)];
@@ -182,14 +186,7 @@ void UndoLog::toggle(Entry &entry)
                 e.present = !e.present;
             } else if constexpr (std::is_same_v<T, CurrentLayerEntry>) {
                 std::swap(d.clayer, e.clayer);
-                std::optional<std::pair<int, std::string>> now;
-                if (auto it = d.headerOverrides.find("$CLAYER"); it != d.headerOverrides.end()) {
-                    now = std::move(it->second);
-                    d.headerOverrides.erase(it);
-                }
-                if (e.override)
-                    d.headerOverrides["$CLAYER"] = std::move(*e.override);
-                e.override = std::move(now);
+                swapEntry(d.headerOverrides, std::string("$CLAYER"), e.override);
             } else if constexpr (std::is_same_v<T, HandlesEntry>) {
                 std::swap(d.nextHandle, e.next);
                 std::swap(d.handseedChanged, e.changed);
@@ -257,35 +254,32 @@ QString UndoLog::redoName()
 
 bool UndoLog::undo()
 {
-    // Undo closes whatever step is open: what it holds is one step.
-    if (m_depth > 0 || m_loose)
-        seal();
-    if (m_undo.empty())
-        return false;
-    Step step = std::move(m_undo.back());
-    m_undo.pop_back();
-    m_replaying = true;
-    for (auto it = step.entries.rbegin(); it != step.entries.rend(); ++it)
-        toggle(*it);
-    m_replaying = false;
-    m_redo.push_back(std::move(step));
-    m_d.dirty = true;
-    return true;
+    return replay(m_undo, m_redo, true);
 }
 
 bool UndoLog::redo()
 {
+    return replay(m_redo, m_undo, false);
+}
+
+bool UndoLog::replay(std::deque<Step> &from, std::deque<Step> &to, bool backwards)
+{
+    // Whatever step is open is closed first: what it holds is one step.
     if (m_depth > 0 || m_loose)
         seal();
-    if (m_redo.empty())
+    if (from.empty())
         return false;
-    Step step = std::move(m_redo.back());
-    m_redo.pop_back();
+    Step step = std::move(from.back());
+    from.pop_back();
     m_replaying = true;
-    for (Entry &e : step.entries)
-        toggle(e);
+    if (backwards)
+        for (auto it = step.entries.rbegin(); it != step.entries.rend(); ++it)
+            toggle(*it);
+    else
+        for (Entry &e : step.entries)
+            toggle(e);
     m_replaying = false;
-    m_undo.push_back(std::move(step));
+    to.push_back(std::move(step));
     m_d.dirty = true;
     return true;
 }

@@ -110,6 +110,7 @@ private:
     void add(Entry e);
     void seal();
     void toggle(Entry &e);
+    bool replay(std::deque<Step> &from, std::deque<Step> &to, bool backwards);
 
     Drawing::Impl &m_d;
     std::deque<Step> m_undo;
