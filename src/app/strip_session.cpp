@@ -29,10 +29,10 @@ void StripSession::showStrip()
         m_platform.SetForegroundWindow(h);
         return;
     }
-    // The instance that ended goes once control is back in the event loop
-    // (this may run inside one of its own handlers' nested loops).
+    // The instance that ended stays until the session goes: this may run
+    // inside one of its own handlers' nested loops.
     if (m_program)
-        m_program.release()->deleteLater();
+        m_ended.push_back(std::move(m_program));
     m_program = std::make_unique<Program>(m_platform, m_connector);
     connect(m_program.get(), &Program::drawingsHandedOver, this,
             [this](const QStringList &drawings) { m_hosts.open(drawings); });

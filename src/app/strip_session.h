@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace host {
 class HostRegistry;
@@ -43,6 +44,7 @@ private:
     host::HostRegistry &m_hosts;
     acad::AcadConnector &m_connector;
     std::unique_ptr<Program> m_program;
+    std::vector<std::unique_ptr<Program>> m_ended;
 };
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "app/strip_session.h"
+#include "host/automation.h"
 #include "host/host.h"
 #include "host/open_drawing.h"
 #include "host/ui/host_window.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 
@@ -133,7 +135,6 @@ TEST_F(WindowCoordination, SwitchToAnotherDrawingReloadsEverything)
     app::Program &p = startProgram();
     app::FrmMain &f = frmMain();
     ASSERT_EQ(f.windowTitle(), caption(m_b));
-    harness::choose(*f.CboItem[0], QStringLiteral("B"));
 
     toHost(*host);
     host->setActiveDrawing(drawingOf(*host, m_a));
@@ -152,8 +153,8 @@ TEST_F(WindowCoordination, SwitchToAnotherDrawingReloadsEverything)
     harness::click(*f.CmdMoveOFF);
     harness::click(*f.CmdListDWG);
     auto layerOn = [&](const QString &file, const QString &layer) {
-        const auto *d = drawingOf(*host, file);
-        return d->document()->Layers()->Item(layer)->LayerOn();
+        const auto d = host->find(drawingOf(*host, file));
+        return host::documentFor(d)->Layers()->Item(layer)->LayerOn();
     };
     EXPECT_FALSE(layerOn(m_a, QStringLiteral("A-WALL")));
     EXPECT_TRUE(layerOn(m_b, QStringLiteral("0")));
@@ -308,13 +309,17 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         HandlerCase{"Active",
                     [](app::FrmMain &f, harness::ScriptedBackend &) {
+                        f.CboLayer->blockSignals(true);
                         f.CboLayer->setCurrentIndex(1);
+                        f.CboLayer->blockSignals(false);
                         f.CmdLayerAct->setEnabled(true);
                         harness::click(*f.CmdLayerAct);
                     }},
         HandlerCase{"Modify",
                     [](app::FrmMain &f, harness::ScriptedBackend &) {
+                        f.CboLayer->blockSignals(true);
                         f.CboLayer->setCurrentIndex(2);
+                        f.CboLayer->blockSignals(false);
                         f.CmdLayerMofify->setEnabled(true);
                         harness::click(*f.CmdLayerMofify);
                     }}),
@@ -355,7 +360,7 @@ class StaleFirstWnd : public WindowCoordination, public ::testing::WithParamInte
 TEST_P(StaleFirstWnd, CountsAsNoRunningCopy)
 {
     auto host = startTwo();
-    const Hwnd stale = GetParam().liveWindowWithoutMark ? platform().hwnd(host->window()) : 77777;
+    const Hwnd stale = GetParam().liveWindowWithoutMark ? desktop().handleOf(host->window()) : 77777;
     platform().SaveSetting(QStringLiteral("lamoria"), QStringLiteral("prophwnd"),
                            QStringLiteral("FirstWnd"), QString::number(stale));
     app::Program &p = startProgram(); // asks the tiling question: it starts
