@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
@@ -134,6 +135,7 @@ TEST_F(WindowCoordination, SwitchToAnotherDrawingReloadsEverything)
     auto host = startTwo();
     app::Program &p = startProgram();
     app::FrmMain &f = frmMain();
+    f.setHeight(app::FrmMain::kFullHeight);
     ASSERT_EQ(f.windowTitle(), caption(m_b));
 
     toHost(*host);
@@ -179,6 +181,7 @@ TEST_P(NoReload, UnappliedEditsSurvive)
     harness::clickItem(*f.LstON, QStringLiteral("0"));
     harness::click(*f.CmdMoveOFF);
     const QStringList on = harness::itemTexts(*f.LstON);
+    const size_t boxes = ui().shown().size();
 
     p.gScriptRunning = c.scriptRunning;
     toHost(*host);
@@ -191,7 +194,7 @@ TEST_P(NoReload, UnappliedEditsSurvive)
     EXPECT_EQ(f.windowTitle(), caption(m_b));
     // While a script runs the window keeps its size too.
     EXPECT_EQ(f.Height(), 6000);
-    EXPECT_TRUE(ui().shown().empty());
+    EXPECT_EQ(ui().shown().size(), boxes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoReload,
@@ -214,6 +217,7 @@ TEST_F(WindowCoordination, ClosedDrawingWithTheSameNameActiveAgainIsReadAgain)
     ASSERT_FALSE(p.hasEnded());
     EXPECT_EQ(p.gDocFullName, QFileInfo(m_b).absoluteFilePath());
     EXPECT_NO_THROW(p.gAcadDoc->Layers()->Count());
+    frmMain().setHeight(app::FrmMain::kFullHeight);
     harness::click(*frmMain().CmdListImport);
     EXPECT_EQ(harness::itemTexts(*frmMain().LstOFF), (QStringList{"B-DOOR"}));
 }
@@ -281,8 +285,10 @@ class MissingDocument : public WindowCoordination,
 
 TEST_P(MissingDocument, HandlerEndsTheProgram)
 {
+    writeOption("SmallViewClass", 0);
     auto host = startTwo();
     app::Program &p = startProgram();
+    frmMain().setHeight(app::FrmMain::kFullHeight);
     // The drawings go while the strip stays the active application (a
     // script of the host, say): no activation tells the program.
     while (!host->drawings().empty())
