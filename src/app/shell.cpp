@@ -56,6 +56,9 @@ void Program::Main()
             return;
     }
     m_frmMain->Form_Activate();
+    // Drawings a later start handed over while this one was starting.
+    if (!m_handedOver.empty())
+        pr_subTakeHandedOver();
 }
 
 void FrmMain::Form_Load()
@@ -123,13 +126,8 @@ void FrmMain::Form_Activate()
 void Program::pu_subReloadDrawing()
 {
     pu_subGetActiveDocument();
-    if (gDocNotFound) {
-        // No drawing any more: the program ends.  During start-up the load
-        // handler ends it; later the main window is unloaded.
-        if (!m_loading)
-            UnloadMain();
-        return;
-    }
+    if (gDocNotFound)
+        return; // no drawing any more: the program ends
     m_splash->pu_subShow(util::splash::kReadingLayers);
     step([&] { pu_subAcadGetLayersState(); });
     step([&] { lists::pu_subSetListLayers(*this); });
