@@ -2,6 +2,7 @@
 // the least the rest of the program relies on until then.
 #include "app/frm_main.h"
 #include "app/program.h"
+#include "attributes/attribute_page.h"
 #include "lists/classes.h"
 #include "lists/sorted.h"
 
@@ -31,7 +32,10 @@ void Program::pu_subSetCboItems()
 }
 
 // Attribute page combos.
-void FrmMain::pu_subLayerAttributeCbo_Init() {}
+void FrmMain::pu_subLayerAttributeCbo_Init()
+{
+    attributes::pu_subLayerAttributeCbo_Init(m_p);
+}
 
 // The class combos following the layer chosen in CboLayer.
 void FrmMain::pr_subSetClassFromLayer()
@@ -40,6 +44,9 @@ void FrmMain::pr_subSetClassFromLayer()
 }
 
 // The attribute page showing the layer chosen in CboLayer.
-void FrmMain::pr_subChange_AttributeCbo() {}
+void FrmMain::pr_subChange_AttributeCbo()
+{
+    attributes::pr_subChange_AttributeCbo(m_p);
+}
 
 } // namespace app

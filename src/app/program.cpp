@@ -1,7 +1,9 @@
 #include "app/program.h"
 #include "app/frm_main.h"
+#include "attributes/attribute_page.h"
 #include "lists/layer_combo.h"
 #include "lists/list_moves.h"
+#include "tools/tools_connect.h"
 #include "util/splash.h"
 
 namespace app {
@@ -13,6 +15,8 @@ Program::Program(platform::Platform &platform, acad::AcadConnector &connector)
 {
     lists::pr_subConnectListControls(*this);
     lists::pr_subConnectLayerControls(*this);
+    attributes::pr_subConnectAttributeControls(*this);
+    tools::pr_subConnectToolControls(*this);
 }
 
 Program::~Program()
