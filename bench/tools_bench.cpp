@@ -5,6 +5,7 @@
 //
 //   tools_bench [--layers N] [--objects N] [--dir FOLDER]
 #include "dxf_generate.h"
+#include "quiet_backend.h"
 
 #include "acad/acad.h"
 #include "app/frm_main.h"
@@ -12,7 +13,6 @@
 #include "host/host.h"
 #include "host/host_registry.h"
 #include "host/open_drawing.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 #include "tools/frm_get_acad_selection_set.h"
 #include "tools/frm_get_layer.h"
@@ -21,60 +21,33 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
 
-// Answers every box with its default (OK, Yes; Cancel for the tiling
-// question) and every dialog with OK: automatic selection, the first layer.
-class QuietBackend : public platform::UiBackend {
+// Processor time of this process in milliseconds since the last call: the
+// figures do not depend on what else the machine runs meanwhile.
+class CpuTimer {
 public:
-    int boxes = 0;
-    int messageBox(const QString &prompt, int style, const QString &) override
+    void start() { m_last = std::clock(); }
+    double ms()
     {
-        ++boxes;
-        if (style & platform::vbCritical)
-            std::fprintf(stderr, "error box: %s\n", qPrintable(prompt));
-        return (style & 7) == platform::vbYesNoCancel ? platform::vbCancel
-               : (style & 7) == platform::vbYesNo     ? platform::vbYes
-                                                      : platform::vbOK;
+        const std::clock_t now = std::clock();
+        const double v = 1000.0 * double(now - m_last) / CLOCKS_PER_SEC;
+        m_last = now;
+        return v;
     }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    QString openFileDialog(QWidget *, const platform::FileFilters &, const QString &,
-                           const QString &) override
-    {
-        return QString();
-    }
-    int showModal(QWidget &form) override
-    {
-        if (auto *d = qobject_cast<tools::FrmGetAcadSelectionSet *>(&form))
-            d->OKButton->click();
-        else if (auto *g = qobject_cast<tools::FrmGetLayer *>(&form))
-            g->OKButton->click();
-        form.hide();
-        return 0;
-    }
-    void doEvents() override { QCoreApplication::processEvents(); }
-    void sendKeys(const QString &, bool) override {}
-    bool startDetached(const QString &, const QStringList &) override { return false; }
-};
 
-double ms(QElapsedTimer &t)
-{
-    const double v = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    return v;
-}
+private:
+    std::clock_t m_last = 0;
+};
 
 struct Figures {
     int layers = 0;
@@ -112,7 +85,16 @@ Figures measure(const QString &dir, int layers, long long objects)
         f.write(bytes.data(), qint64(bytes.size()));
     }
 
-    auto backend = std::make_shared<QuietBackend>();
+    // Every question confirmed, every dialog with OK: automatic selection,
+    // the first layer of the target-layer combo.
+    auto backend = std::make_shared<bench::QuietBackend>();
+    backend->confirm = true;
+    backend->onForm = [](QWidget &form) {
+        if (auto *d = qobject_cast<tools::FrmGetAcadSelectionSet *>(&form))
+            d->OKButton->click();
+        else if (auto *g = qobject_cast<tools::FrmGetLayer *>(&form))
+            g->OKButton->click();
+    };
     platform::PlatformOptions options;
     options.programFolder = dir + QStringLiteral("/program");
     options.settingsFolder = dir + QStringLiteral("/settings");
@@ -130,23 +112,23 @@ Figures measure(const QString &dir, int layers, long long objects)
         if (f.LstON->count() != layers + 1)
             std::fprintf(stderr, "ON list: %d layers\n", f.LstON->count());
 
-        QElapsedTimer t;
+        CpuTimer t;
         t.start();
         acad::SelectionSetPtr set;
         bool filter = false;
         tools::FrmGetAcadSelectionSet::pu_fun_bShow(program, set, filter, QStringLiteral("bench"), false);
-        fig.collect = ms(t);
+        fig.collect = t.ms();
         if (set->Count() != objects)
             std::fprintf(stderr, "collected %ld of %lld objects\n", set->Count(), objects);
         program.gAcadDoc->SelectionSets()->Item(set->Name())->Delete();
 
         // The whole commands (selection again, conversion, Regen) less the
         // selection measured above.
-        t.restart();
+        t.ms();
         tools::CmdTool_ByLayer_Click(program);
-        fig.byLayer = ms(t) - fig.collect;
+        fig.byLayer = t.ms() - fig.collect;
         tools::CmdTool_Move_Click(program);
-        fig.move = ms(t) - fig.collect;
+        fig.move = t.ms() - fig.collect;
         program.End();
     }
     host->quit();
@@ -184,8 +166,10 @@ int main(int argc, char **argv)
     QDir().mkpath(dir + QStringLiteral("/program"));
     QDir().mkpath(dir + QStringLiteral("/settings"));
 
+    std::printf("processor time of each command (selection, conversion, move)\n");
     std::printf("%8s %9s | %12s %12s | %12s %12s | %12s %12s\n", "layers", "objects", "select ms",
                 "us/object", "ByLayer ms", "us/object", "move ms", "us/object");
+    std::fflush(stdout);
     std::vector<Figures> all;
     for (int part : {4, 2, 1}) {
         const Figures f = measure(dir, layers / part, objects / part);

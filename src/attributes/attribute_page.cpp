@@ -204,9 +204,10 @@ void CmdChange_Click(app::Program &p)
     }
 }
 
-void pr_subConnectAttributeControls(app::Program &p)
+void connect(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
+    QObject::connect(&p, &app::Program::layerChosen, &p, [&p] { pr_subChange_AttributeCbo(p); });
     QObject::connect(f.CmdByLayer, &QPushButton::clicked, f.CmdByLayer,
                      [&p] { CmdByLayer_Click(p); });
     QObject::connect(f.CmdChange, &QPushButton::clicked, f.CmdChange,

@@ -47,8 +47,8 @@ void CmdByLayer_Click(app::Program &p);
 // list, then reads the layer table again and regenerates the drawing.
 void CmdChange_Click(app::Program &p);
 
-// Connects the page's buttons to their handlers.  Called once, when the
-// main window is made.
-void pr_subConnectAttributeControls(app::Program &p);
+// Connects the page's buttons to their handlers, and shows the attributes
+// of each layer chosen in CboLayer.  Called once by the shell's wiring.
+void connect(app::Program &p);
 
 } // namespace attributes

@@ -1,6 +1,7 @@
 #include "tools/frm_get_acad_selection_set.h"
 #include "app/frm_main.h"
 #include "app/program.h"
+#include "lists/acad_checks.h"
 #include "tools/form_twips.h"
 #include "util/splash.h"
 
@@ -136,8 +137,7 @@ bool FrmGetAcadSelectionSet::pu_fun_bShow(app::Program &p, acad::SelectionSetPtr
 {
     oSelectionSet.reset();
     if (!p.gAcadDoc)
-        throw acad::AcadError(
-            91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+        throw lists::objectNotSet();
     // Every selection set of the drawing goes, also those of other programs.
     const acad::SelectionSetsPtr sets = p.gAcadDoc->SelectionSets();
     const long n = sets->Count();

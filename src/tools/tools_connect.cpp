@@ -7,7 +7,7 @@
 
 namespace tools {
 
-void pr_subConnectToolControls(app::Program &p)
+void connect(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
     const auto on = [&p](QPushButton *button, void (*handler)(app::Program &)) {

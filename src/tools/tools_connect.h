@@ -7,8 +7,8 @@ class Program;
 
 namespace tools {
 
-// Connects the tools page's buttons to their handlers.  Called once, when
-// the main window is made.
-void pr_subConnectToolControls(app::Program &p);
+// Connects the tools page's buttons to their handlers.  Called once by the
+// shell's wiring.
+void connect(app::Program &p);
 
 } // namespace tools

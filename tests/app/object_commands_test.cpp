@@ -8,6 +8,7 @@
 #include "tools/frm_get_layer.h"
 #include "util/splash.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QTabWidget>
 
@@ -298,6 +299,40 @@ TEST_F(ObjectCommands, SavedDrawingReadByEzdxf)
     EXPECT_EQ(objects.at(QStringLiteral("106")).color, 1); // moved, not converted
     EXPECT_EQ(objects.at(QStringLiteral("109")).layer, QStringLiteral("LOCKED"));
     EXPECT_EQ(objects.at(QStringLiteral("109")).color, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Every control of a dialog lies inside it; with LAMORIA_SCREENSHOT_DIR set
+// the dialog is saved there as a picture to look at.
+void checkLayout(QWidget &w, const char *file)
+{
+    QApplication::processEvents();
+    const QRect inside(QPoint(0, 0), w.size());
+    for (QWidget *child : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(inside.contains(child->geometry())) << child->objectName().toStdString();
+    const QString dir = qEnvironmentVariable("LAMORIA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(harness::saveScreenshot(w, dir + QLatin1Char('/') + QLatin1String(file)));
+    }
+}
+
+TEST_F(ObjectCommands, DialogsHoldTheirControls)
+{
+    start({QStringLiteral("A-WALL-NEW")});
+    ui().onForm(QStringLiteral("frmGetAcadSelectionSet"), [](QWidget &w) {
+        checkLayout(w, "frmGetAcadSelectionSet.png");
+        harness::click(w, QStringLiteral("OKButton"));
+    });
+    expectQuestion(3, kMoveSentence, vbOK);
+    ui().onForm(QStringLiteral("frmGetLayer"), [](QWidget &w) {
+        checkLayout(w, "frmGetLayer.png");
+        harness::click(w, QStringLiteral("CancelButton"));
+    });
+    harness::click(*f().CmdTool_Move);
 }
 
 } // namespace
