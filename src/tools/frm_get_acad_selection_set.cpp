@@ -25,7 +25,7 @@ const QString kScratchSet = QStringLiteral("cSetDummy");
 
 // Design size (twips).
 constexpr int kWidth = 6390;
-constexpr int kHeight = 3330;
+constexpr int kHeight = 3570;
 
 // Selection filter codes.
 constexpr std::int16_t kCodeType = 0;

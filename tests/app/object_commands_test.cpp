@@ -332,6 +332,7 @@ TEST_F(ObjectCommands, DialogsHoldTheirControls)
         checkLayout(w, "frmGetLayer.png");
         harness::click(w, QStringLiteral("CancelButton"));
     });
+    f().SSTab1->setCurrentIndex(1);
     harness::click(*f().CmdTool_Move);
 }
 
