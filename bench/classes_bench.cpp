@@ -4,6 +4,7 @@
 // confirmed, every layer written, lists reloaded).
 //
 //   classes_bench [--layers N] [--dir FOLDER]
+#include "quiet_backend.h"
 #include "acad/acad.h"
 #include "app/frm_main.h"
 #include "app/program.h"
@@ -15,8 +16,6 @@
 #include "lists/classes.h"
 #include "lists/frm_match_layer.h"
 #include "lists/list_fill.h"
-#include "quiet_backend.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -118,12 +117,7 @@ int main(int argc, char **argv)
     std::printf("layers: %d\n", layers);
     std::printf("%-48s %9.1f ms\n", "drawing written", t.lap());
 
-    auto backend = std::make_shared<bench::QuietBackend>();
-    // The match dialog is confirmed; any other form closed.
-    backend->onForm = [](QWidget &form) {
-        if (auto *d = qobject_cast<lists::FrmMatchLayer *>(&form))
-            d->CmdOK->click();
-    };
+    auto backend = std::make_shared<QuietBackend>();
     platform::PlatformOptions options;
     options.programFolder = dir + QStringLiteral("/program");
     options.settingsFolder = dir + QStringLiteral("/settings");

@@ -4,6 +4,7 @@
 // timed through the main window's buttons.
 //
 //   lists_bench [--layers N] [--dir FOLDER]
+#include "quiet_backend.h"
 #include "acad/acad.h"
 #include "app/frm_main.h"
 #include "app/program.h"
@@ -12,8 +13,6 @@
 #include "host/host_registry.h"
 #include "host/open_drawing.h"
 #include "lists/list_fill.h"
-#include "quiet_backend.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -99,7 +98,7 @@ int main(int argc, char **argv)
     std::printf("layers: %d\n", layers);
     std::printf("%-44s %9.1f ms\n", "drawing written", t.lap());
 
-    auto backend = std::make_shared<bench::QuietBackend>();
+    auto backend = std::make_shared<QuietBackend>();
     platform::PlatformOptions options;
     options.programFolder = dir + QStringLiteral("/program");
     options.settingsFolder = dir + QStringLiteral("/settings");

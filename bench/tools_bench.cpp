@@ -32,6 +32,28 @@
 
 namespace {
 
+// Every question with OK and Cancel confirmed, every dialog with OK:
+// automatic selection, the first layer of the target-layer combo.
+class ToolsBackend : public QuietBackend {
+public:
+    int messageBox(const QString &prompt, int style, const QString &title) override
+    {
+        if ((style & 7) == platform::vbOKCancel) {
+            ++boxes;
+            return platform::vbOK;
+        }
+        return QuietBackend::messageBox(prompt, style, title);
+    }
+    int showModal(QWidget &form) override
+    {
+        if (auto *d = qobject_cast<tools::FrmGetAcadSelectionSet *>(&form))
+            d->OKButton->click();
+        else if (auto *g = qobject_cast<tools::FrmGetLayer *>(&form))
+            g->OKButton->click();
+        return QuietBackend::showModal(form);
+    }
+};
+
 // Processor time of this process in milliseconds since the last call: the
 // figures do not depend on what else the machine runs meanwhile.
 class CpuTimer {
@@ -85,16 +107,7 @@ Figures measure(const QString &dir, int layers, long long objects)
         f.write(bytes.data(), qint64(bytes.size()));
     }
 
-    // Every question confirmed, every dialog with OK: automatic selection,
-    // the first layer of the target-layer combo.
-    auto backend = std::make_shared<bench::QuietBackend>();
-    backend->confirm = true;
-    backend->onForm = [](QWidget &form) {
-        if (auto *d = qobject_cast<tools::FrmGetAcadSelectionSet *>(&form))
-            d->OKButton->click();
-        else if (auto *g = qobject_cast<tools::FrmGetLayer *>(&form))
-            g->OKButton->click();
-    };
+    auto backend = std::make_shared<ToolsBackend>();
     platform::PlatformOptions options;
     options.programFolder = dir + QStringLiteral("/program");
     options.settingsFolder = dir + QStringLiteral("/settings");

@@ -11,6 +11,7 @@
 #include "lists/layer_combo.h"
 #include "lists/list_fill.h"
 #include "lists/lists.h"
+#include "tools/layer_images.h"
 #include "tools/tools_connect.h"
 #include "util/splash.h"
 
@@ -37,6 +38,7 @@ void Program::connectSubsystems()
     lists::connect(*this);
     attributes::connect(*this);
     tools::connect(*this);
+    tools::pr_subConnectLayerImageControls(*this);
 }
 
 // ---- program entry --------------------------------------------------------------
