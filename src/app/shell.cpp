@@ -6,11 +6,13 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "app/suppressed.h"
+#include "attributes/attribute_page.h"
 #include "lists/classes.h"
 #include "lists/layer_combo.h"
 #include "lists/list_fill.h"
 #include "lists/lists.h"
 #include "tools/layer_images.h"
+#include "tools/tools_connect.h"
 #include "util/splash.h"
 
 #include <QTabWidget>
@@ -20,9 +22,6 @@ namespace app {
 namespace {
 
 // ---- steps of the pages still to come --------------------------------------
-
-// The attribute page's combos: nothing to fill yet.
-void pu_subLayerAttributeCbo_Init(Program &) {}
 
 // The script buttons keep their design captions "Script1" .. "Script8".
 void pr_subLoadScriptButtons(Program &, const QString &) {}
@@ -37,6 +36,8 @@ void Program::connectSubsystems()
         return;
     m_connected = true;
     lists::connect(*this);
+    attributes::connect(*this);
+    tools::connect(*this);
     tools::pr_subConnectLayerImageControls(*this);
 }
 
@@ -133,7 +134,7 @@ void Program::pu_subReloadDrawing()
     step([&] { lists::pu_subSetListLayers(*this); });
     step([&] { pu_subSetCboLayers(); });
     step([&] { pu_subSetCboItems(); });
-    step([&] { pu_subLayerAttributeCbo_Init(*this); });
+    step([&] { attributes::pu_subLayerAttributeCbo_Init(*this); });
     m_splash->Unload();
 }
 
