@@ -140,10 +140,14 @@ FrmReplaceLayerName::FrmReplaceLayerName(app::Program &p, QWidget *owner)
         connect(c, &QComboBox::currentTextChanged, this, [this, i] { CboItem_Change(i); });
         connect(c, &QComboBox::activated, this, [this, i] { CboItem_Click(i); });
     }
+    // A click on an entry already selected changes no selection, and the
+    // keyboard changes it without a click: both mirror.
     connect(LstLayerBefore, &QListWidget::itemSelectionChanged, this,
             &FrmReplaceLayerName::LstLayerBefore_Click);
+    connect(LstLayerBefore, &QListWidget::itemClicked, this, &FrmReplaceLayerName::LstLayerBefore_Click);
     connect(LstLayerAfter, &QListWidget::itemSelectionChanged, this,
             &FrmReplaceLayerName::LstLayerAfter_Click);
+    connect(LstLayerAfter, &QListWidget::itemClicked, this, &FrmReplaceLayerName::LstLayerAfter_Click);
 }
 
 FrmReplaceLayerName::~FrmReplaceLayerName() = default;
@@ -232,9 +236,12 @@ void FrmReplaceLayerName::pr_subGetReplacedNames(const QString &sFind, const QSt
     vResult.reserve(m_before.size());
     const bool regExp = ChkRegExp->isChecked();
     QStringList matches;
+    const bool layers = isLayerMode();
     for (const QString &entry : m_before) {
         QString result = entry;
-        if (regExp) {
+        if (layers && entry == QStringLiteral("0")) {
+            // Layer "0" keeps its name; the preview says so.
+        } else if (regExp) {
             // The pattern only finds the text; that text is then replaced
             // literally wherever it occurs.
             if (util::pu_fun_bRegExp(m_p.platform(), entry, sFind, matches, false) &&
