@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,32 +93,48 @@ QString layerName(int i)
         .arg((i * 7919) % 100003, 6, 10, QLatin1Char('0'));
 }
 
+// CPU time of this thread: on a shared machine the wall time also holds
+// the time other processes had the processor.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Keys {
-    std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
+    std::vector<double> wall;
+    std::vector<double> cpu;
     void print(const char *what) const
     {
-        if (ms.empty())
+        if (wall.empty())
             return;
-        const double worst = *std::max_element(ms.begin(), ms.end());
-        double sum = 0;
-        for (double v : ms)
-            sum += v;
-        std::printf("%-52s mean %7.1f ms  worst %7.1f ms  (%zu keys)\n", what, sum / double(ms.size()),
-                    worst, ms.size());
+        const auto stats = [](const std::vector<double> &v, double &mean, double &worst) {
+            worst = *std::max_element(v.begin(), v.end());
+            double sum = 0;
+            for (double x : v)
+                sum += x;
+            mean = sum / double(v.size());
+        };
+        double wm, ww, cm, cw;
+        stats(wall, wm, ww);
+        stats(cpu, cm, cw);
+        std::printf("%-44s wall mean %6.1f worst %6.1f | cpu mean %6.1f worst %6.1f ms (%zu keys)\n", what, wm,
+                    ww, cm, cw, wall.size());
         std::fflush(stdout);
     }
+    // One keystroke into a line edit: the text grows by one character, one
+    // change signal.
+    void type(QLineEdit *edit, QChar c)
+    {
+        Timer t;
+        t.start();
+        const double c0 = cpuMs();
+        edit->insert(QString(c));
+        cpu.push_back(cpuMs() - c0);
+        wall.push_back(t.lap());
+    }
 };
-
-// One keystroke into a line edit: the text grows by one character, one
-// change signal.
-double typeKey(QLineEdit *edit, QChar c)
-{
-    Timer t;
-    t.start();
-    edit->insert(QString(c));
-    return t.lap();
-}
 
 } // namespace
 
@@ -184,15 +201,15 @@ int main(int argc, char **argv)
         openMs = open.lap();
         d.TxtFindStr->clear();
         for (QChar c : QStringLiteral("-WALL-"))
-            literalFind.add(typeKey(d.TxtFindStr, c));
+            literalFind.type(d.TxtFindStr, c);
         for (QChar c : QStringLiteral("-PARTITION-"))
-            literalReplace.add(typeKey(d.TxtReplace, c));
+            literalReplace.type(d.TxtReplace, c);
         afterCount = d.LstLayerAfter->count();
         d.TxtFindStr->clear();
         d.TxtReplace->clear();
         d.ChkRegExp->setChecked(true);
         for (QChar c : QStringLiteral("-Door-0"))
-            patternFind.add(typeKey(d.TxtFindStr, c));
+            patternFind.type(d.TxtFindStr, c);
         // The run: "-Door-0" -> "-Door-1": a part of the layers is renamed,
         // some merge into names already there.
         d.TxtReplace->setText(QStringLiteral("-Door-1"));

@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "lists/classes.h"
 #include "lists/list_box_ops.h"
+#include "platform/regexp.h"
 #include "tools/layer_rename.h"
 #include "util/reg_exp.h"
 #include "util/splash.h"
@@ -18,7 +19,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tools {
 
@@ -72,7 +75,64 @@ void selectRows(QListWidget *l, const std::vector<int> &rows)
     l->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+// Brings the list to these texts, row by row: only rows whose text differs
+// change, rows beyond the new end go in one removal, new ones in one
+// addition.  Selections of rows that stay are kept.
+void syncTexts(QListWidget *l, const QStringList &texts)
+{
+    const bool updates = l->updatesEnabled();
+    l->setUpdatesEnabled(false);
+    const int n = static_cast<int>(texts.size());
+    const int common = std::min(n, l->count());
+    for (int i = 0; i < common; ++i) {
+        QListWidgetItem *item = l->item(i);
+        if (item->text() != texts.at(i))
+            item->setText(texts.at(i));
+    }
+    if (l->count() > n)
+        l->model()->removeRows(n, l->count() - n);
+    else if (l->count() < n)
+        l->addItems(texts.mid(common));
+    l->setUpdatesEnabled(updates);
+}
+
 } // namespace
+
+UniqueAfterList::UniqueAfterList() = default;
+UniqueAfterList::~UniqueAfterList() = default;
+
+void UniqueAfterList::setBase(const QStringList &before)
+{
+    m_before = before;
+    m_folded.clear();
+    m_folded.reserve(before.size());
+    for (const QString &b : before)
+        m_folded.append(b.toCaseFolded());
+}
+
+QStringList UniqueAfterList::build(const QStringList &results, std::vector<int> &rowOf) const
+{
+    const qsizetype n = results.size();
+    QHash<QString, int> rowOfName;
+    rowOfName.reserve(n);
+    QStringList out;
+    out.reserve(n);
+    rowOf.assign(size_t(n), -1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &r = results.at(i);
+        const QString key = i < m_before.size() && r == m_before.at(i) ? m_folded.at(i) : r.toCaseFolded();
+        const auto it = rowOfName.constFind(key);
+        if (it != rowOfName.constEnd()) {
+            rowOf[size_t(i)] = *it;
+            continue;
+        }
+        const int row = static_cast<int>(out.size());
+        rowOfName.insert(key, row);
+        out.append(r);
+        rowOf[size_t(i)] = row;
+    }
+    return out;
+}
 
 FrmReplaceLayerName::FrmReplaceLayerName(app::Program &p, QWidget *owner)
     : QDialog(owner), m_p(p)
@@ -167,7 +227,6 @@ bool FrmReplaceLayerName::pu_fun_bShow(const std::array<QComboBox *, 4> &oCbo)
     mbResult = false;
     m_completed = true;
     Tag = QStringLiteral("0");
-    mUniqueAfter.clsSetListBox(LstLayerAfter);
     pr_subSetBeforeLayers();
     pr_subSetFindString();
     mbSync = true;
@@ -219,6 +278,7 @@ void FrmReplaceLayerName::pr_subSetBeforeLayers()
 {
     m_before = lists::listTexts(m_p.frmMain().LstON);
     lists::setListTexts(LstLayerBefore, m_before);
+    mUniqueAfter.setBase(m_before);
 }
 
 void FrmReplaceLayerName::pr_subSetBeforeStrings()
@@ -236,6 +296,39 @@ void FrmReplaceLayerName::pr_subGetReplacedNames(const QString &sFind, const QSt
     vResult.reserve(m_before.size());
     const bool regExp = ChkRegExp->isChecked();
     QStringList matches;
+    // A pattern that compiles is run through one object for all entries;
+    // the pattern function (and its box) is called for an entry only when
+    // the pattern fails there, as it would have failed in the function.
+    platform::RegExp re;
+    bool reUsable = false;
+    if (regExp) {
+        try {
+            re.setPattern(sFind);
+            re.Test(QString());
+            reUsable = true;
+        } catch (const std::exception &) {
+            reUsable = false;
+        }
+    }
+    const auto firstMatch = [&](const QString &entry, QString &found) {
+        if (entry.isEmpty())
+            return false;
+        if (reUsable) {
+            try {
+                const platform::MatchCollection m = re.Execute(entry);
+                if (m.Count() == 0)
+                    return false;
+                found = m.Item(0).Value;
+                return true;
+            } catch (const std::exception &) {
+                // a runaway match: the function reports it
+            }
+        }
+        if (!util::pu_fun_bRegExp(m_p.platform(), entry, sFind, matches, false) || matches.isEmpty())
+            return false;
+        found = matches.front();
+        return true;
+    };
     const bool layers = isLayerMode();
     for (const QString &entry : m_before) {
         QString result = entry;
@@ -244,9 +337,9 @@ void FrmReplaceLayerName::pr_subGetReplacedNames(const QString &sFind, const QSt
         } else if (regExp) {
             // The pattern only finds the text; that text is then replaced
             // literally wherever it occurs.
-            if (util::pu_fun_bRegExp(m_p.platform(), entry, sFind, matches, false) &&
-                !matches.isEmpty() && !matches.front().isEmpty())
-                result.replace(matches.front(), sReplace, Qt::CaseSensitive);
+            QString found;
+            if (firstMatch(entry, found) && !found.isEmpty())
+                result.replace(found, sReplace, Qt::CaseSensitive);
         } else if (!sFind.isEmpty()) {
             result.replace(sFind, sReplace, Qt::CaseSensitive);
         }
@@ -264,27 +357,18 @@ void FrmReplaceLayerName::pr_subUpdateAfterList()
     mbSync = false;
     mvAfterIndex.assign(static_cast<size_t>(results.size()), -1);
     if (isLayerMode()) {
-        lists::setListTexts(LstLayerAfter, {});
-        // Each resulting name once (ignoring letter case), in the list's order.
-        mUniqueAfter.clsAddItems(lists::toNameArray(results));
-        QHash<QString, int> rowOf;
-        rowOf.reserve(LstLayerAfter->count());
-        for (int r = 0; r < LstLayerAfter->count(); ++r)
-            rowOf.insert(LstLayerAfter->item(r)->text().toCaseFolded(), r);
-        for (qsizetype i = 0; i < results.size(); ++i)
-            mvAfterIndex[size_t(i)] = rowOf.value(results.at(i).toCaseFolded(), -1);
+        syncTexts(LstLayerAfter, mUniqueAfter.build(results, mvAfterIndex));
         LblLayerBefore->setText(counted(kBeforeLayers, LstLayerBefore->count()));
         LblLayerAfter->setText(counted(kAfterLayers, LstLayerAfter->count()));
     } else {
-        lists::setListTexts(LstLayerAfter, results);
+        syncTexts(LstLayerAfter, results);
         for (size_t i = 0; i < mvAfterIndex.size(); ++i)
             mvAfterIndex[i] = static_cast<int>(i);
         LblLayerBefore->setText(counted(kBeforeStrings, LstLayerBefore->count()));
         LblLayerAfter->setText(counted(kAfterStrings, LstLayerAfter->count()));
     }
-    // The entries still selected before the edit show their new results.
-    if (!LstLayerBefore->selectionModel()->selection().isEmpty())
-        mirrorSelection(LstLayerBefore, LstLayerAfter, true);
+    // The entries still selected show their new results.
+    mirrorSelection(LstLayerBefore, LstLayerAfter, true);
     mbSync = sync;
 }
 

@@ -4,13 +4,12 @@
 // running it.
 #pragma once
 
-#include "lists/unique_list_box.h"
-
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -25,6 +24,23 @@ class Program;
 }
 
 namespace tools {
+
+// The after list of layer mode: each resulting name once (ignoring letter
+// case), where it first occurs in the order of the before list, so that
+// results stand beside their names.
+class UniqueAfterList {
+public:
+    UniqueAfterList();
+    ~UniqueAfterList();
+    // The entries of the before list.
+    void setBase(const QStringList &before);
+    // The distinct results in list order; rowOf[i] is the row of result i.
+    QStringList build(const QStringList &results, std::vector<int> &rowOf) const;
+
+private:
+    QStringList m_before;
+    QStringList m_folded; // case-folded before entries
+};
 
 class FrmReplaceLayerName : public QDialog {
     Q_OBJECT
@@ -109,7 +125,7 @@ private:
     std::vector<int> mvAfterIndex;
     bool mbSync = false;
     bool m_comboTextChanged = false;
-    lists::clsUniqueListBox mUniqueAfter;
+    UniqueAfterList mUniqueAfter;
 };
 
 } // namespace tools

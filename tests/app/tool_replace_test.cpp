@@ -199,7 +199,7 @@ TEST_F(ReplaceResults, FindTextFromTheClasses)
         harness::click(*d.ChkRegExp);
         EXPECT_EQ(d.TxtFindStr->text(), QStringLiteral("A-.+-C"));
         d.TxtReplace->setText(QStringLiteral("Q"));
-        EXPECT_EQ(harness::itemTexts(*d.LstLayerAfter), L({"0", "B-1", "Q"}));
+        EXPECT_EQ(harness::itemTexts(*d.LstLayerAfter), L({"0", "Q", "B-1"}));
         // First class "not specified": class 1 alone, even so.
         harness::choose(*d.CboItem[0], QStringLiteral("  (指定しない)  "));
         EXPECT_EQ(d.TxtFindStr->text(), QStringLiteral("  (指定しない)  "));
@@ -221,7 +221,7 @@ TEST_F(ReplaceResults, InvalidCharacterInLayerMode)
         ui().expectMsgBox(kInvalidChars, vbOKOnly + vbCritical, vbOK);
         harness::type(*d.TxtReplace, QStringLiteral("B*"));
         EXPECT_EQ(d.TxtReplace->text(), QString());
-        EXPECT_EQ(harness::itemTexts(*d.LstLayerAfter), L({"-1", "0"})); // refreshed
+        EXPECT_EQ(harness::itemTexts(*d.LstLayerAfter), L({"0", "-1"})); // refreshed
         harness::click(*d.CancelButton);
     });
 }
