@@ -8,7 +8,6 @@
 #include "util/splash.h"
 
 #include <QListWidget>
-#include <QPushButton>
 
 namespace tools {
 
@@ -66,15 +65,6 @@ void CmdTool_HeadAdd_Click(app::Program &p)
     if (completed && !p.hasEnded())
         p.MsgBox(QStringLiteral("画層名への接頭文字追加が完了しました。"),
                  platform::vbOKOnly + platform::vbInformation);
-}
-
-void pr_subConnectToolControls(app::Program &p)
-{
-    app::FrmMain &f = p.frmMain();
-    app::Program *pp = &p;
-    QObject::connect(f.CmdTool_ReplaceLayerName, &QPushButton::clicked, &f,
-                     [pp] { CmdTool_ReplaceLayerName_Click(*pp); });
-    QObject::connect(f.CmdTool_HeadAdd, &QPushButton::clicked, &f, [pp] { CmdTool_HeadAdd_Click(*pp); });
 }
 
 } // namespace tools

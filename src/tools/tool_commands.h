@@ -11,7 +11,4 @@ namespace tools {
 void CmdTool_ReplaceLayerName_Click(app::Program &p);
 void CmdTool_HeadAdd_Click(app::Program &p);
 
-// Connects the tools page's buttons to their commands.
-void pr_subConnectToolControls(app::Program &p);
-
 } // namespace tools
