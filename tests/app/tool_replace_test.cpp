@@ -8,6 +8,7 @@
 #include "tools/frm_replace_layer_name.h"
 #include "util/splash.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -240,6 +241,29 @@ TEST_F(ReplaceResults, MalformedPatternBoxPerEntry)
                 .answer(vbOK);
         d.TxtFindStr->setText(QStringLiteral("[0-"));
         EXPECT_EQ(harness::itemTexts(*d.LstLayerAfter), L({"0", "A-1", "B-1"}));
+        harness::click(*d.CancelButton);
+    });
+}
+
+// Every control lies inside the dialog (saved as a picture with
+// LAMORIA_SCREENSHOT_DIR set).
+TEST_F(ReplaceResults, ControlsInsideTheDialog)
+{
+    start({{"0"}, {"A-壁-新設"}, {"A-建具-既存"}, {"S-柱"}});
+    replaceLayers([&](FrmReplaceLayerName &d) {
+        d.TxtReplace->setText(QStringLiteral("B"));
+        d.TxtFindStr->setText(QStringLiteral("A"));
+        QApplication::processEvents();
+        const QRect inside(QPoint(0, 0), d.size());
+        for (QWidget *w : d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isHidden())
+                EXPECT_TRUE(inside.contains(w->geometry())) << w->objectName().toStdString();
+        }
+        const QString dir = qEnvironmentVariable("LAMORIA_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(harness::saveScreenshot(d, dir + QStringLiteral("/frmReplaceLayerName.png")));
+        }
         harness::click(*d.CancelButton);
     });
 }
