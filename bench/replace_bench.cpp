@@ -12,6 +12,7 @@
 #include "host/host_registry.h"
 #include "host/open_drawing.h"
 #include "platform/backend.h"
+#include "quiet_backend.h"
 #include "platform/platform.h"
 #include "tools/frm_replace_layer_name.h"
 
@@ -47,29 +48,15 @@ private:
     QElapsedTimer m_t;
 };
 
-// Answers every box quietly; the replace dialog is worked by `onForm`.
-class BenchBackend : public platform::UiBackend {
+// Answers every box quietly; the input box with `inputAnswer`, the replace
+// dialog is worked by `onForm`.
+class BenchBackend : public QuietBackend {
 public:
-    int boxes = 0;
     QString inputAnswer;
     std::function<void(QWidget &)> onForm;
-    int messageBox(const QString &prompt, int style, const QString &) override
-    {
-        ++boxes;
-        if (boxes <= 3)
-            std::fprintf(stderr, "box: %s\n", qPrintable(prompt.left(60)));
-        const int buttons = style & 7;
-        return buttons == platform::vbOKCancel || buttons == platform::vbYesNoCancel ? platform::vbCancel
-                                                                                      : platform::vbOK;
-    }
     std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
     {
         return inputAnswer;
-    }
-    QString openFileDialog(QWidget *, const platform::FileFilters &, const QString &,
-                           const QString &) override
-    {
-        return QString();
     }
     int showModal(QWidget &form) override
     {
@@ -79,9 +66,6 @@ public:
         form.hide();
         return 0;
     }
-    void doEvents() override { QCoreApplication::processEvents(); }
-    void sendKeys(const QString &, bool) override {}
-    bool startDetached(const QString &, const QStringList &) override { return false; }
 };
 
 QString layerName(int i)

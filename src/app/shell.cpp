@@ -10,6 +10,7 @@
 #include "lists/layer_combo.h"
 #include "lists/list_fill.h"
 #include "lists/lists.h"
+#include "tools/layer_images.h"
 #include "tools/tools_connect.h"
 #include "util/splash.h"
 
@@ -37,6 +38,7 @@ void Program::connectSubsystems()
         return;
     m_connected = true;
     lists::connect(*this);
+    tools::pr_subConnectLayerImageControls(*this);
     tools::pr_subConnectToolControls(*this);
 }
 
