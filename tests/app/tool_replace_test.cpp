@@ -256,8 +256,9 @@ TEST_F(ReplaceResults, ControlsInsideTheDialog)
         QApplication::processEvents();
         const QRect inside(QPoint(0, 0), d.size());
         for (QWidget *w : d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!w->isHidden())
+            if (!w->isHidden()) {
                 EXPECT_TRUE(inside.contains(w->geometry())) << w->objectName().toStdString();
+            }
         }
         const QString dir = qEnvironmentVariable("LAMORIA_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
