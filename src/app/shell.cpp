@@ -38,7 +38,6 @@ void Program::connectSubsystems()
     lists::connect(*this);
     attributes::connect(*this);
     tools::connect(*this);
-    tools::pr_subConnectLayerImageControls(*this);
 }
 
 // ---- program entry --------------------------------------------------------------

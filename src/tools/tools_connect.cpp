@@ -1,7 +1,9 @@
 #include "tools/tools_connect.h"
 #include "app/frm_main.h"
 #include "app/program.h"
+#include "tools/layer_images.h"
 #include "tools/object_commands.h"
+#include "tools/tool_commands.h"
 
 #include <QPushButton>
 
@@ -15,6 +17,9 @@ void connect(app::Program &p)
     };
     on(f.CmdTool_ByLayer, CmdTool_ByLayer_Click);
     on(f.CmdTool_Move, CmdTool_Move_Click);
+    on(f.CmdTool_HeadAdd, CmdTool_HeadAdd_Click);
+    on(f.CmdTool_ReplaceLayerName, CmdTool_ReplaceLayerName_Click);
+    pr_subConnectLayerImageControls(p);
 }
 
 } // namespace tools

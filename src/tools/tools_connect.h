@@ -7,8 +7,8 @@ class Program;
 
 namespace tools {
 
-// Connects the tools page's buttons to their handlers.  Called once by the
-// shell's wiring.
+// Connects the tools page's buttons and the layer pictures to their
+// handlers.  Called once by the shell's wiring.
 void connect(app::Program &p);
 
 } // namespace tools
