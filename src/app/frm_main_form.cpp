@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "lists/list_fill.h"
 #include "lists/sorted.h"
+#include "scripts/scripts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -287,7 +288,7 @@ void FrmMain::Form_Load()
         m_p.pu_fun_iCheckIniFile(mIniPath);
         pr_subRestoreFormView();
         m_p.pu_subLoadOptions(mIniPath);
-        m_p.pr_subLoadScriptButtons(mIniPath);
+        scripts::pr_subLoadScriptButtons(m_p, mIniPath);
         pr_subInitUniqueControls();
 
         bool bAbort = false;

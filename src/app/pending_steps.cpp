@@ -21,9 +21,6 @@ void Program::pu_subRemoveProp(platform::Hwnd hwnd)
     m_platform.RemoveProp(hwnd, QStringLiteral("prophwnd"));
 }
 
-// Script buttons keep their design captions "Script1" .. "Script8".
-void Program::pr_subLoadScriptButtons(const QString &) {}
-
 // Class combos: refilled from the snapshot.
 void Program::pu_subSetCboItems()
 {

@@ -2,6 +2,7 @@
 #include "app/frm_main.h"
 #include "lists/layer_combo.h"
 #include "lists/list_moves.h"
+#include "scripts/scripts.h"
 #include "util/splash.h"
 
 namespace app {
@@ -13,6 +14,7 @@ Program::Program(platform::Platform &platform, acad::AcadConnector &connector)
 {
     lists::pr_subConnectListControls(*this);
     lists::pr_subConnectLayerControls(*this);
+    scripts::pr_subConnectScriptControls(*this);
 }
 
 Program::~Program()

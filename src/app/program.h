@@ -80,7 +80,6 @@ public:
     // ---- steps that other features fill in --------------------------------
     bool pu_fun_bCheckDoubleRun();
     void pu_subRemoveProp(platform::Hwnd hwnd);
-    void pr_subLoadScriptButtons(const QString &sIniFile);
     void ShowOptions(QWidget *owner);
 
     // ---- platform helpers used throughout ---------------------------------
