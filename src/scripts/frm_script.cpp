@@ -54,16 +54,9 @@ bool exists(const QString &path)
 
 // ---- the main window's state ------------------------------------------------
 
-ScriptPage::ScriptPage(app::Program &p) : QObject(&p)
-{
-    setObjectName(QStringLiteral("scriptPage"));
-}
-
 ScriptPage &ScriptPage::of(app::Program &p)
 {
-    if (auto *page = p.findChild<ScriptPage *>(QStringLiteral("scriptPage"), Qt::FindDirectChildrenOnly))
-        return *page;
-    return *new ScriptPage(p);
+    return p.state<ScriptPage>();
 }
 
 QString appFolderSlash(app::Program &p)

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QObject>
 #include <QString>
 
 #include <array>
@@ -23,11 +22,8 @@ constexpr int kScriptCount = 8;
 
 // What the main window holds for its script page besides the buttons'
 // captions and tool tips (a button's tool tip is its base-file path, or
-// "スクリプトは未定義です").  One per program instance, a child of it.
-class ScriptPage : public QObject {
-    Q_OBJECT
-public:
-    explicit ScriptPage(app::Program &p);
+// "スクリプトは未定義です").  One per program instance.
+struct ScriptPage {
     static ScriptPage &of(app::Program &p);
 
     bool relative = false;

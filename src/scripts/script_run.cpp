@@ -232,9 +232,8 @@ void CmdScript_Click(app::Program &p, int index)
     f.setHeight(savedHeight);
 }
 
-void pr_subConnectScriptControls(app::Program &p)
+void connect(app::Program &p)
 {
-    ScriptPage::of(p);
     app::FrmMain &f = p.frmMain();
     for (int i = 0; i < kScriptCount; ++i)
         QObject::connect(f.CmdScript[static_cast<size_t>(i)], &QPushButton::clicked, &p,

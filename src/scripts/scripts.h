@@ -31,8 +31,9 @@ inline const QString kFooterFile = QStringLiteral("SCRIPT_FOOTER.txt");
 inline const QString kJoinedPrefix = QStringLiteral("tmp_");
 inline const QString kUndefined = QStringLiteral("スクリプトは未定義です");
 
-// Connects the script page's buttons of the main window.
-void pr_subConnectScriptControls(app::Program &p);
+// Connects the script page's buttons of the main window.  Called once,
+// before the main window loads.
+void connect(app::Program &p);
 
 // ---- definitions (section "Script" of the settings file) ----------------
 
