@@ -11,6 +11,7 @@
 #include "lists/list_fill.h"
 #include "lists/lists.h"
 #include "scripts/scripts.h"
+#include "tools/layer_images.h"
 #include "util/splash.h"
 
 #include <QTabWidget>
@@ -35,6 +36,7 @@ void Program::connectSubsystems()
     m_connected = true;
     lists::connect(*this);
     scripts::connect(*this);
+    tools::pr_subConnectLayerImageControls(*this);
 }
 
 // ---- program entry --------------------------------------------------------------

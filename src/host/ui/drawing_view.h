@@ -9,6 +9,7 @@
 #include "host/flatten.h"
 #include "host/host.h"
 
+#include <QColor>
 #include <QTransform>
 #include <QWidget>
 
@@ -19,6 +20,9 @@
 class QEventLoop;
 
 namespace host {
+
+// The colour the drawing is shown on (other views of it use the same).
+QColor drawingBackground();
 
 class DrawingView : public QWidget {
     Q_OBJECT
