@@ -12,6 +12,7 @@
 #include "lists/lists.h"
 #include "scripts/scripts.h"
 #include "tools/layer_images.h"
+#include "tools/tools_connect.h"
 #include "util/splash.h"
 
 #include <QTabWidget>
@@ -37,6 +38,7 @@ void Program::connectSubsystems()
     lists::connect(*this);
     scripts::connect(*this);
     tools::pr_subConnectLayerImageControls(*this);
+    tools::pr_subConnectToolControls(*this);
 }
 
 // ---- program entry --------------------------------------------------------------
