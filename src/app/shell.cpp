@@ -11,6 +11,7 @@
 #include "lists/layer_combo.h"
 #include "lists/list_fill.h"
 #include "lists/lists.h"
+#include "scripts/scripts.h"
 #include "tools/layer_images.h"
 #include "tools/tools_connect.h"
 #include "util/splash.h"
@@ -18,15 +19,6 @@
 #include <QTabWidget>
 
 namespace app {
-
-namespace {
-
-// ---- steps of the pages still to come --------------------------------------
-
-// The script buttons keep their design captions "Script1" .. "Script8".
-void pr_subLoadScriptButtons(Program &, const QString &) {}
-
-} // namespace
 
 // ---- wiring -------------------------------------------------------------------
 
@@ -38,6 +30,7 @@ void Program::connectSubsystems()
     lists::connect(*this);
     attributes::connect(*this);
     tools::connect(*this);
+    scripts::connect(*this);
 }
 
 // ---- program entry --------------------------------------------------------------
@@ -74,7 +67,7 @@ void FrmMain::Form_Load()
         m_p.pu_fun_iCheckIniFile(mIniPath);
         pr_subRestoreFormView();
         m_p.pu_subLoadOptions(mIniPath);
-        pr_subLoadScriptButtons(m_p, mIniPath);
+        scripts::pr_subLoadScriptButtons(m_p, mIniPath);
         lists::pr_subInitUniqueControls(m_p);
 
         bool bAbort = false;

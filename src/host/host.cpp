@@ -157,13 +157,15 @@ void Host::runScript(const QString &path)
                               QStringLiteral("Cannot read script file \"%1\": %2")
                                   .arg(path, file.errorString()));
     const QString text = decodeScript(file.readAll());
-    // Lines end at CR LF, a lone CR or LF; each line end is one Enter.
+    // Lines end at CR LF, a lone CR or LF; each line end is one Enter.  A
+    // line beginning with ";" is a comment and is left out.
     m_scriptLines.clear();
     QString line;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            m_scriptLines.push_back(line);
+            if (!line.startsWith(QLatin1Char(';')))
+                m_scriptLines.push_back(line);
             line.clear();
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;
@@ -171,7 +173,7 @@ void Host::runScript(const QString &path)
             line += c;
         }
     }
-    if (!line.isEmpty())
+    if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')))
         m_scriptLines.push_back(line);
     m_scriptActive = true;
     emit busyChanged();
