@@ -415,6 +415,9 @@ class ReplaceStrings : public ReplaceFixture {};
 TEST_F(ReplaceStrings, ReplacesThroughHandles)
 {
     app::Program &p = startSample();
+    // The host refuses to change objects on a locked layer; this case is
+    // about the replacement itself, so the text's layer is unlocked first.
+    drawing().setLayerLocked(drawing().findLayer(QStringLiteral("LOCKED")), false);
     bool started = false;
     ui().onForm(QStringLiteral("frmReplaceLayerName"), [&](QWidget &w) {
         FrmReplaceLayerName &d = dialog(w);
