@@ -152,6 +152,8 @@ void CboLayer_Change(app::Program &p) { CboLayer_Click(p); }
 
 void CmdLayerAct_Click(app::Program &p)
 {
+    if (!p.pu_fun_bCheckActiveDocument())
+        return;
     try {
         const acad::UndoMark mark(p.gAcadDoc, QStringLiteral("ｱｸﾃｨﾌﾞ画層"));
         const acad::LayerPtr layer = p.gAcadDoc->Layers()->Item(p.frmMain().CboLayer->currentText());
@@ -164,6 +166,8 @@ void CmdLayerAct_Click(app::Program &p)
 void CmdLayerAdd_Click(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
+    if (!p.pu_fun_bCheckActiveDocument())
+        return;
     try {
         const int answer =
             p.MsgBox(QStringLiteral("キー入力された画層名を図面に追加します。\rよろしいですか？"),
@@ -189,6 +193,8 @@ void CmdLayerAdd_Click(app::Program &p)
 void CmdLayerMofify_Click(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
+    if (!p.pu_fun_bCheckActiveDocument())
+        return;
     try {
         const QString old = f.CboLayer->currentText();
         const QString answer = p.platform().InputBox(
@@ -231,6 +237,8 @@ void CmdLayerAll_Click(app::Program &p)
 void LblLayer_Click(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
+    if (!p.pu_fun_bCheckActiveDocument())
+        return;
     const auto step = [&p, &f] {
         if (!p.gAcadDoc)
             throw objectNotSet();

@@ -14,6 +14,7 @@ namespace {
 struct UndoState {
     const acad::AcadDocument *document = nullptr;
     long count = 0;
+    bool asking = false; // the question is up (activations come meanwhile)
 };
 
 } // namespace
@@ -36,7 +37,8 @@ QString pu_fun_sUndoStepName(app::Program &p, const QAbstractButton *button, boo
 void pr_subNoteUndoState(app::Program &p)
 {
     UndoState &s = p.state<UndoState>();
-    s = UndoState{};
+    s.document = nullptr;
+    s.count = 0;
     try {
         if (p.gAcadDoc) {
             s.count = p.gAcadDoc->UndoRedoCount();
@@ -49,8 +51,8 @@ void pr_subNoteUndoState(app::Program &p)
 
 void pu_subFollowHostUndo(app::Program &p)
 {
-    const UndoState &s = p.state<UndoState>();
-    if (!p.gAcadDoc || p.gAcadDoc.get() != s.document)
+    UndoState &s = p.state<UndoState>();
+    if (s.asking || !p.gAcadDoc || p.gAcadDoc.get() != s.document)
         return;
     long count = 0;
     try {
@@ -62,13 +64,15 @@ void pu_subFollowHostUndo(app::Program &p)
         return;
     app::FrmMain &f = p.frmMain();
     if (f.CmdListDWG->isEnabled()) {
+        s.asking = true;
         const int answer = p.MsgBox(
-            QStringLiteral("図面で元に戻す・やり直しが行われました。\r"
-                           "リストの図面に反映していない変更を破棄して、図面の状態を読み込みますか？"),
+            QStringLiteral("図面で元に戻す・やり直しが行われました。") + platform::vbCrLf +
+                QStringLiteral("リストの図面に反映していない変更を破棄して、図面の状態を読み込みますか？"),
             platform::vbYesNo + platform::vbQuestion);
+        s.asking = false;
         if (answer != platform::vbYes) {
             // The edits stay; asked once for this undo state.
-            p.state<UndoState>().count = count;
+            s.count = count;
             return;
         }
     }

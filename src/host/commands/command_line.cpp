@@ -24,11 +24,16 @@ void Command::print(const QString &line)
     m_host.commandLine().print(line);
 }
 
+void Command::reject(const QString &line)
+{
+    m_host.commandLine().reject(line);
+}
+
 OpenDrawing *Command::drawingOrFinish()
 {
     auto d = m_host.activeDrawing();
     if (!d) {
-        print(QStringLiteral("No drawing is open."));
+        reject(QStringLiteral("No drawing is open."));
         finish();
         return nullptr;
     }
@@ -132,6 +137,7 @@ void CommandLine::submit(const QString &answer)
     if (m_command) {
         m_command->answer(answer);
         finishIfDone();
+        stopScriptIfRejected();
         return;
     }
     QString name = answer.trimmed();
@@ -152,7 +158,8 @@ void CommandLine::run(const QString &name)
     if (it == m_factories.end() && key.startsWith(QLatin1Char('.')))
         it = m_factories.find(key.mid(1));
     if (it == m_factories.end()) {
-        print(QStringLiteral("Unknown command \"%1\".  Press F1 for help.").arg(name.toUpper()));
+        reject(QStringLiteral("Unknown command \"%1\".  Press F1 for help.").arg(name.toUpper()));
+        stopScriptIfRejected();
         return;
     }
     m_lastCommand = key;
@@ -165,6 +172,30 @@ void CommandLine::run(const QString &name)
     }
     m_command->start();
     finishIfDone();
+    stopScriptIfRejected();
+    emit changed();
+}
+
+void CommandLine::reject(const QString &line)
+{
+    print(line);
+    if (m_host.scriptRunning())
+        m_rejected = true;
+}
+
+void CommandLine::stopScriptIfRejected()
+{
+    if (!m_rejected)
+        return;
+    m_rejected = false;
+    if (m_command) {
+        m_command.reset();
+        print(QStringLiteral("*Cancel*"));
+    }
+    if (m_host.scriptRunning()) {
+        print(QStringLiteral("Script stopped."));
+        m_host.stopScript();
+    }
     emit changed();
 }
 

@@ -43,6 +43,9 @@ public:
 protected:
     void finish() { m_done = true; }
     void print(const QString &line);
+    // An answer the command cannot take: the message, and a running script
+    // stops (see CommandLine::reject).
+    void reject(const QString &line);
     Host &host() { return m_host; }
     // The active drawing; when there is none, prints why and finishes.
     OpenDrawing *drawingOrFinish();
@@ -85,6 +88,11 @@ public:
 
     // Adds a line to the history ("Unknown command", messages of commands).
     void print(const QString &line);
+    // Input that cannot be taken (an unknown command, a wrong keyword or
+    // value): the message goes to the history; a running script stops and
+    // its command is cancelled, so a script never goes on with its lines
+    // out of step, nor leaves the host waiting.
+    void reject(const QString &line);
 
     // FILEDIA: 1 lets file commands ask with a dialog, 0 on the command line.
     int filedia() const { return m_filedia; }
@@ -97,6 +105,7 @@ private:
     void run(const QString &name);
     void finishIfDone();
     void endStep();
+    void stopScriptIfRejected();
 
     Host &m_host;
     std::map<QString, CommandFactory> m_factories; // upper-case names
@@ -107,6 +116,7 @@ private:
     QString m_input;
     QStringList m_history;
     bool m_afterCR = false;
+    bool m_rejected = false;
     int m_filedia = 1;
 };
 

@@ -60,14 +60,14 @@ public:
     {
         auto d = host().activeDrawing();
         if (!d) {
-            print(QStringLiteral("No drawing is open."));
+            reject(QStringLiteral("No drawing is open."));
             finish();
             return;
         }
         try {
             handle(*d, text.trimmed());
         } catch (const acad::AcadError &e) {
-            print(e.description());
+            reject(e.description());
             m_step = Step::Option;
         }
     }
@@ -116,7 +116,7 @@ private:
                 QStringLiteral("LOck"),  QStringLiteral("Unlock")};
             const int k = matchKeyword(a, keywords);
             if (k < 0) {
-                print(QStringLiteral("Invalid option keyword."));
+                reject(QStringLiteral("Invalid option keyword."));
                 return;
             }
             m_option = k;
@@ -150,7 +150,7 @@ private:
                 return;
             const LayerId id = d.findLayer(a);
             if (id == NoLayer) {
-                print(QStringLiteral("Cannot find layer \"%1\".").arg(a));
+                reject(QStringLiteral("Cannot find layer \"%1\".").arg(a));
                 return;
             }
             makeCurrent(od, id);
@@ -163,7 +163,7 @@ private:
                 if (name.isEmpty())
                     continue;
                 if (!Drawing::isValidLayerName(name)) {
-                    print(QStringLiteral("Invalid layer name: \"%1\"").arg(name));
+                    reject(QStringLiteral("Invalid layer name: \"%1\"").arg(name));
                     continue;
                 }
                 if (d.findLayer(name) != NoLayer) {
@@ -184,7 +184,7 @@ private:
                 c = i + 1;
             }
             if (!ok || c < 1 || c > 255) {
-                print(QStringLiteral("Invalid color."));
+                reject(QStringLiteral("Invalid color."));
                 m_step = Step::Option;
                 return;
             }
@@ -195,7 +195,7 @@ private:
         case Step::Ltype: {
             const QString lt = a.isEmpty() ? QStringLiteral("Continuous") : a;
             if (!d.hasLinetype(lt)) {
-                print(QStringLiteral("Linetype %1 not found.  Use LINETYPE command to load it.").arg(lt));
+                reject(QStringLiteral("Linetype %1 not found.  Use LINETYPE command to load it.").arg(lt));
                 m_step = Step::Option;
                 return;
             }
@@ -211,7 +211,7 @@ private:
             const double mm = t.toDouble(&ok);
             const int lw = static_cast<int>(std::lround(mm * 100));
             if (!ok || !Drawing::isValidLineweight(lw) || lw < 0) {
-                print(QStringLiteral("Invalid lineweight."));
+                reject(QStringLiteral("Invalid lineweight."));
                 m_step = Step::Option;
                 return;
             }
@@ -222,7 +222,7 @@ private:
         case Step::Plot: {
             const int k = a.isEmpty() ? 0 : matchKeyword(a, {QStringLiteral("Plot"), QStringLiteral("No")});
             if (k < 0) {
-                print(QStringLiteral("Invalid option keyword."));
+                reject(QStringLiteral("Invalid option keyword."));
                 return;
             }
             m_plot = k == 0;
@@ -344,7 +344,7 @@ public:
     {
         OpenDrawing *d = drawingOrFinish();
         if (d && d->activeLayout() == 0) {
-            print(QStringLiteral("** Command not allowed in Model Tab **"));
+            reject(QStringLiteral("** Command not allowed in Model Tab **"));
             finish();
         }
     }
@@ -376,14 +376,14 @@ public:
     {
         auto d = host().activeDrawing();
         if (!d) {
-            print(QStringLiteral("No drawing is open."));
+            reject(QStringLiteral("No drawing is open."));
             finish();
             return;
         }
         try {
             handle(*d, text.trimmed());
         } catch (const acad::AcadError &e) {
-            print(e.description());
+            reject(e.description());
             m_step = Step::Option;
         }
     }
@@ -405,7 +405,7 @@ private:
                                            QStringLiteral("Thaw"), QStringLiteral("Reset"),
                                            QStringLiteral("Newfrz"), QStringLiteral("Vpvisdflt")});
             if (k < 0) {
-                print(QStringLiteral("Invalid option keyword."));
+                reject(QStringLiteral("Invalid option keyword."));
                 return;
             }
             m_option = k;
@@ -434,7 +434,7 @@ private:
             m_step = Step::Option;
             const int k = a.isEmpty() ? 1 : matchKeyword(a, {QStringLiteral("All"), QStringLiteral("Current")});
             if (k < 0) {
-                print(QStringLiteral("Invalid option keyword."));
+                reject(QStringLiteral("Invalid option keyword."));
                 return;
             }
             std::vector<EntityId> targets;
@@ -445,7 +445,7 @@ private:
             } else if (od.modelSpaceActive()) {
                 targets.push_back(od.activeViewport());
             } else {
-                print(QStringLiteral("No floating viewport is active."));
+                reject(QStringLiteral("No floating viewport is active."));
                 return;
             }
             apply(od, targets);
@@ -455,7 +455,7 @@ private:
             m_step = Step::Option;
             const int k = a.isEmpty() ? 1 : matchKeyword(a, {QStringLiteral("Frozen"), QStringLiteral("Thawed")});
             if (k < 0) {
-                print(QStringLiteral("Invalid option keyword."));
+                reject(QStringLiteral("Invalid option keyword."));
                 return;
             }
             const auto layers = matchLayers(d, m_names);
@@ -513,7 +513,7 @@ private:
     {
         Drawing &d = od.drawing();
         if (!od.modelSpaceActive()) {
-            print(QStringLiteral("No floating viewport is active."));
+            reject(QStringLiteral("No floating viewport is active."));
             return;
         }
         for (const ViewportInfo &vp : d.viewports(od.activeLayout())) {

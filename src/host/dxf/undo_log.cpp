@@ -93,20 +93,41 @@ void UndoLog::orderErase(int index)
         add(OrderEntry{index, m_d.order[size_t(index)], false});
 }
 
-void UndoLog::insertedPush(std::int32_t before)
+void UndoLog::inserted(std::int32_t before)
 {
-    if (recording())
-        add(InsertedEntry{before, -1, true});
+    // The whole list, once per step: a step adding many layers keeps one
+    // copy of the list as it was.
+    if (!recording() || !m_seenInserted.insert(before).second)
+        return;
+    InsertedEntry e{before, std::nullopt};
+    if (auto it = m_d.insertedBefore.find(before); it != m_d.insertedBefore.end())
+        e.list = it->second;
+    add(std::move(e));
 }
 
 void UndoLog::currentLayer()
 {
+    if (recording())
+        add(CurrentLayerEntry{m_d.clayer});
+}
+
+void UndoLog::headerVar(const std::string &var)
+{
     if (!recording())
         return;
-    CurrentLayerEntry e{m_d.clayer, std::nullopt};
-    if (auto it = m_d.headerOverrides.find("$CLAYER"); it != m_d.headerOverrides.end())
-        e.override = it->second;
+    HeaderVarEntry e{var, std::nullopt};
+    if (auto it = m_d.headerOverrides.find(var); it != m_d.headerOverrides.end())
+        e.value = it->second;
     add(std::move(e));
+}
+
+void UndoLog::structure()
+{
+    if (!recording() || m_seenStructure)
+        return;
+    m_seenStructure = true;
+    add(StructureEntry{m_d.headerRec, m_d.tablesEndRec, m_d.layerTableRec, m_d.layerEndtabRec,
+                       m_d.layerTableHandle});
 }
 
 void UndoLog::handles()
@@ -174,19 +195,17 @@ void UndoLog::toggle(Entry &entry)
                 }
                 e.present = !e.present;
             } else if constexpr (std::is_same_v<T, InsertedEntry>) {
-                auto &list = d.insertedBefore[e.before];
-                if (e.present) {
-                    e.rec = list.back();
-                    list.pop_back();
-                    if (list.empty())
-                        d.insertedBefore.erase(e.before);
-                } else {
-                    list.push_back(e.rec);
-                }
-                e.present = !e.present;
+                swapEntry(d.insertedBefore, e.before, e.list);
             } else if constexpr (std::is_same_v<T, CurrentLayerEntry>) {
                 std::swap(d.clayer, e.clayer);
-                swapEntry(d.headerOverrides, std::string("$CLAYER"), e.override);
+            } else if constexpr (std::is_same_v<T, HeaderVarEntry>) {
+                swapEntry(d.headerOverrides, e.var, e.value);
+            } else if constexpr (std::is_same_v<T, StructureEntry>) {
+                std::swap(d.headerRec, e.headerRec);
+                std::swap(d.tablesEndRec, e.tablesEndRec);
+                std::swap(d.layerTableRec, e.layerTableRec);
+                std::swap(d.layerEndtabRec, e.layerEndtabRec);
+                std::swap(d.layerTableHandle, e.layerTableHandle);
             } else if constexpr (std::is_same_v<T, HandlesEntry>) {
                 std::swap(d.nextHandle, e.next);
                 std::swap(d.handseedChanged, e.changed);
@@ -210,6 +229,8 @@ void UndoLog::seal()
     m_depth = 0;
     m_seenRecs.clear();
     m_seenSlots.clear();
+    m_seenInserted.clear();
+    m_seenStructure = false;
 }
 
 void UndoLog::begin(const QString &name)
@@ -293,6 +314,8 @@ void UndoLog::clear()
     m_depth = 0;
     m_seenRecs.clear();
     m_seenSlots.clear();
+    m_seenInserted.clear();
+    m_seenStructure = false;
 }
 
 void UndoLog::setLimit(int steps)

@@ -41,8 +41,10 @@ public:
     void layerHandle(std::uint64_t handle);
     void orderInsert(int index);          // order gets a layer at index
     void orderErase(int index);           // order loses the layer at index
-    void insertedPush(std::int32_t before); // a record appended to insertedBefore[before]
-    void currentLayer();                  // $CLAYER and its header override
+    void inserted(std::int32_t before);   // the records written before `before`
+    void currentLayer();                  // the current layer's name
+    void headerVar(const std::string &var); // a header variable set on writing
+    void structure();                     // the header and layer table records
     void handles();                       // the next handle and $HANDSEED
 
     // ---- steps -------------------------------------------------------------
@@ -88,19 +90,26 @@ private:
     };
     struct InsertedEntry {
         std::int32_t before;
-        std::int32_t rec;
-        bool present;
+        std::optional<std::vector<std::int32_t>> list;
     };
     struct CurrentLayerEntry {
         QString clayer;
-        std::optional<std::pair<int, std::string>> override;
+    };
+    struct HeaderVarEntry {
+        std::string var;
+        std::optional<std::pair<int, std::string>> value;
+    };
+    struct StructureEntry {
+        std::int32_t headerRec, tablesEndRec, layerTableRec, layerEndtabRec;
+        std::uint64_t layerTableHandle;
     };
     struct HandlesEntry {
         std::uint64_t next;
         bool changed;
     };
     using Entry = std::variant<RecEntry, SlotEntry, LinkEntry, FoldedEntry, HandleEntry, OrderEntry,
-                               InsertedEntry, CurrentLayerEntry, HandlesEntry>;
+                               InsertedEntry, CurrentLayerEntry, HeaderVarEntry, StructureEntry,
+                               HandlesEntry>;
     struct Step {
         QString name;
         std::vector<Entry> entries;
@@ -122,6 +131,8 @@ private:
     bool m_paused = false;
     std::unordered_set<std::int32_t> m_seenRecs;
     std::unordered_set<LayerId> m_seenSlots;
+    std::unordered_set<std::int32_t> m_seenInserted;
+    bool m_seenStructure = false;
     int m_limit = 100;
 };
 

@@ -168,6 +168,12 @@ HostWindow::HostWindow(Host &host) : m_host(host)
     });
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu->addAction(QStringLiteral("Zoom &Extents"), this, [this] { m_view->zoomExtents(); });
+    m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    m_companionAction = m_toolsMenu->addAction(QString(), this, [this] {
+        if (m_companionRun)
+            m_companionRun();
+    });
+    m_toolsMenu->menuAction()->setVisible(false);
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this] {
         m_windowMenu->clear();
@@ -397,6 +403,13 @@ bool HostWindow::closeDrawing(OpenDrawing *drawing)
     }
     m_host.close(drawing);
     return true;
+}
+
+void HostWindow::setCompanionCommand(const QString &text, std::function<void()> run)
+{
+    m_companionRun = text.isEmpty() ? nullptr : std::move(run);
+    m_companionAction->setText(text);
+    m_toolsMenu->menuAction()->setVisible(!text.isEmpty());
 }
 
 bool HostWindow::exitHost()

@@ -7,6 +7,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -72,6 +74,11 @@ public:
     // Closes every drawing (asking) and ends the host; false if cancelled.
     bool exitHost();
 
+    // The entry of a program running beside the host, in the "Tools" menu
+    // (shown only while there is one).  An empty text takes it away.
+    void setCompanionCommand(const QString &text, std::function<void()> run);
+    QAction *companionAction() const { return m_companionAction; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -88,6 +95,9 @@ private:
     QTabBar *m_drawingTabs;
     QTabBar *m_layoutTabs;
     QMenu *m_windowMenu;
+    QMenu *m_toolsMenu;
+    QAction *m_companionAction;
+    std::function<void()> m_companionRun;
     bool m_rebuilding = false;
     bool m_closing = false;
 };
