@@ -2,6 +2,7 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "lists/acad_checks.h"
+#include "lists/undo_steps.h"
 #include "util/reg_exp.h"
 
 #include <QComboBox>
@@ -187,6 +188,7 @@ void CmdChange_Click(app::Program &p)
         }
 
         const acad::DocumentPtr doc = document(p);
+        const acad::UndoMark mark(doc, lists::pu_fun_sUndoStepName(p, f.CmdChange, false));
         for (int row = 0; row < f.LstON->count(); ++row) {
             const QString name = f.LstON->item(row)->text();
             // Each write fetches the layer anew by its name.
