@@ -7,6 +7,7 @@
 #include "util/splash.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace tools {

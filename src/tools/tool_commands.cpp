@@ -11,6 +11,7 @@
 #include "util/splash.h"
 
 #include <QListWidget>
+#include <QPushButton>
 
 namespace tools {
 
