@@ -2,7 +2,6 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "lists/acad_checks.h"
-#include "lists/undo_steps.h"
 #include "util/reg_exp.h"
 
 #include <QComboBox>
@@ -188,7 +187,7 @@ void CmdChange_Click(app::Program &p)
         }
 
         const acad::DocumentPtr doc = document(p);
-        const acad::UndoMark mark(doc, lists::pu_fun_sUndoStepName(p, f.CmdChange, false));
+        const acad::UndoMark mark(doc, QStringLiteral("画層属性の変更"));
         for (int row = 0; row < f.LstON->count(); ++row) {
             const QString name = f.LstON->item(row)->text();
             // Each write fetches the layer anew by its name.

@@ -23,6 +23,8 @@ QString pu_fun_sUndoStepName(app::Program &p, const QAbstractButton *button, boo
 {
     QString name = button->text();
     name.remove(QLatin1Char('&'));
+    if (name.endsWith(QLatin1String("...")))
+        name.chop(3);
     if (withMode) {
         const int mode = p.frmMain().selectedExeMode();
         if (mode >= 0 && mode < app::kExeModeCount) {

@@ -216,9 +216,52 @@ void UndoLog::toggle(Entry &entry)
 
 // ---- steps -------------------------------------------------------------------
 
+bool UndoLog::unchanged(const Step &step) const
+{
+    const Drawing::Impl &d = m_d;
+    for (const Entry &entry : step.entries) {
+        const bool same = std::visit(
+            [&d](const auto &e) {
+                using T = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<T, RecEntry>) {
+                    const Rec &cur = d.recs[size_t(e.r)];
+                    if (cur.deleted != e.rec.deleted)
+                        return false;
+                    const std::string_view was =
+                        e.rec.edit >= 0 ? std::string_view(e.bytes)
+                                        : std::string_view(d.src.constData() + e.rec.off, e.rec.len);
+                    return d.recBytes(e.r) == was;
+                } else if constexpr (std::is_same_v<T, SlotEntry>) {
+                    const Slot &s = d.layerSlots[size_t(e.id)];
+                    return s.name == e.slot.name && s.rec == e.slot.rec && s.erased == e.slot.erased &&
+                           s.flags == e.slot.flags && s.color == e.slot.color &&
+                           s.linetype == e.slot.linetype && s.lineweight == e.slot.lineweight &&
+                           s.plot == e.slot.plot && s.plotStyle == e.slot.plotStyle &&
+                           s.handle == e.slot.handle;
+                } else if constexpr (std::is_same_v<T, LinkEntry>) {
+                    return d.ents[size_t(e.e)].layer == e.layer;
+                } else if constexpr (std::is_same_v<T, CurrentLayerEntry>) {
+                    return d.clayer == e.clayer;
+                } else if constexpr (std::is_same_v<T, HeaderVarEntry>) {
+                    const auto it = d.headerOverrides.find(e.var);
+                    return e.value ? it != d.headerOverrides.end() && it->second == *e.value
+                                   : it == d.headerOverrides.end();
+                } else {
+                    // Structural steps (table order, new records, handles)
+                    // are never taken as unchanged.
+                    return false;
+                }
+            },
+            entry);
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 void UndoLog::seal()
 {
-    if (!m_open.entries.empty()) {
+    if (!m_open.entries.empty() && !unchanged(m_open)) {
         m_undo.push_back(std::move(m_open));
         m_redo.clear();
         while (int(m_undo.size()) > m_limit)

@@ -117,6 +117,9 @@ private:
 
     bool recording();
     void add(Entry e);
+    // True when every value the step recorded is the value there now (a
+    // command that set back what it changed): such a step is not kept.
+    bool unchanged(const Step &step) const;
     void seal();
     void toggle(Entry &e);
     bool replay(std::deque<Step> &from, std::deque<Step> &to, bool backwards);
