@@ -98,6 +98,14 @@ void checkUndoRedo(const QByteArray &source, const Change &c)
     EXPECT_EQ(dr->toBytes(), before);
     ASSERT_TRUE(dr->redo());
     EXPECT_EQ(dr->toBytes(), after);
+
+    // Undone and done again: the same drawing as the first time.
+    ASSERT_TRUE(dr->undo());
+    dr->beginUndoStep(QString::fromUtf8(c.name));
+    c.apply(*dr);
+    dr->endUndoStep();
+    EXPECT_EQ(dr->toBytes(), after);
+    EXPECT_EQ(modelState(*dr), modelAfter);
 }
 
 const std::vector<Change> &changes()
@@ -212,6 +220,33 @@ TEST(DxfUndo, SamplesInEveryFormUndoExactly)
                                   d.setCurrentLayer(added);
                               }});
     }
+}
+
+// A file of objects only: no header, no tables.  The layers its objects
+// name get their table records (and the file its layer table and header)
+// when first changed; undo takes all of that back.
+TEST(DxfUndo, LayersTheTableLacksUndoExactly)
+{
+    const QByteArray source = hosttest::dxfFromLines({
+        "0 SECTION", "2 ENTITIES",
+        "0 LINE", "8 WALL", "10 0.0", "20 0.0", "30 0.0", "11 10.0", "21 0.0", "31 0.0",
+        "0 LINE", "8 DOOR", "10 0.0", "20 5.0", "30 0.0", "11 10.0", "21 5.0", "31 0.0",
+        "0 ENDSEC", "0 EOF"});
+    const std::vector<Change> list = {
+        {"a layer only objects name, changed", [](Drawing &d) { d.setLayerColor(layer(d, "WALL"), 3); }},
+        {"made current", [](Drawing &d) { d.setCurrentLayer(layer(d, "WALL")); }},
+        {"current, then another current", [](Drawing &d) {
+             d.setCurrentLayer(layer(d, "WALL"));
+             d.setCurrentLayer(layer(d, "DOOR"));
+         }},
+        {"its last object moved away", [](Drawing &d) {
+             d.setEntityLayer(d.layerEntities(layer(d, "DOOR")).front(), QStringLiteral("WALL"));
+         }},
+        {"renamed", [](Drawing &d) { d.setLayerName(layer(d, "WALL"), QStringLiteral("W2")); }},
+        {"added", [](Drawing &d) { d.addLayer(QStringLiteral("NEW")); }},
+    };
+    for (const Change &c : list)
+        checkUndoRedo(source, c);
 }
 
 TEST(DxfUndo, StepsNestAndEachLooseChangeIsAStep)
