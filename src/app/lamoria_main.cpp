@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "host/host.h"
 #include "host/host_registry.h"
+#include "host/translations.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ bool anyWindowShown()
 int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
+    host::Translations translations; // the system locale's language
 
     platform::Platform platform;
     host::HostRegistry hosts;

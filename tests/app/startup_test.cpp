@@ -80,6 +80,9 @@ TEST_F(StartupTest, AttachesToRunningHostAndEndsInSmallView)
     EXPECT_EQ(f.controlTop(f.FraItem), -90);
     EXPECT_FALSE(f.CmdInfo->isVisibleTo(&f));
     EXPECT_EQ(f.Width(), app::FrmMain::kFormWidth);
+    // Fixed width, heights of its own: minimise and close, no maximise.
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(p.frmSplash().isLoaded());
     EXPECT_TRUE(p.gResizeSnap);
 
@@ -135,8 +138,8 @@ TEST_F(StartupTest, NoHostAndYesStartsOneWithNewDrawing)
     ASSERT_FALSE(p.hasEnded());
     EXPECT_TRUE(splashWhileStarting);
     ASSERT_NE(hosts().running(), nullptr);
-    EXPECT_EQ(p.gAcadDoc->Name(), QStringLiteral("Drawing1.dwg"));
-    EXPECT_TRUE(p.frmMain().windowTitle().endsWith(QStringLiteral(" － Drawing1.dwg")));
+    EXPECT_EQ(p.gAcadDoc->Name(), QStringLiteral("Drawing1.dxf"));
+    EXPECT_TRUE(p.frmMain().windowTitle().endsWith(QStringLiteral(" － Drawing1.dxf")));
     EXPECT_EQ(harness::itemTexts(*p.frmMain().LstON), (QStringList{"0"}));
     // Started through automation, then made visible by the connection.
     EXPECT_TRUE(hosts().running()->window()->isVisible());
@@ -325,7 +328,12 @@ TEST_F(StartupTest, AboutBoxShowsVersionFolderAndReadme)
     harness::click(*p.frmMain().CmdInfo);
     EXPECT_EQ(version, QStringLiteral("Lamoria Ver2.01"));
     EXPECT_TRUE(folder.contains(programFolder())) << folder.toStdString();
-    EXPECT_TRUE(readme.startsWith(QStringLiteral("# Lamoria")));
+    // The user readme, rendered: no Markdown marks, no developer's steps.
+    EXPECT_TRUE(readme.startsWith(QStringLiteral("Lamoria\n"))) << readme.left(40).toStdString();
+    EXPECT_TRUE(readme.contains(QStringLiteral("LAMOR.ini")));
+    EXPECT_TRUE(readme.contains(QStringLiteral("Ver2.01")));
+    EXPECT_FALSE(readme.contains(QStringLiteral("**")));
+    EXPECT_FALSE(readme.contains(QStringLiteral("dev/")));
 }
 
 } // namespace

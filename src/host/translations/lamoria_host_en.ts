@@ -1,0 +1,317 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>host::AcadError</name>
+    <message>
+        <source>Invalid input: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>filter value of code %1 is not a number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>filter arrays differ in length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>filter value of code %1 is not a name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>filter code %1 is not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drawing has no file name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Duplicate record name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object was erased</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object is referenced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No document is open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operation unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The drawing host has ended</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object doesn&apos;t support this property or method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The drawing has been closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid input: selection mode %1 needs points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No window to pick in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid input: object of another drawing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid input: empty name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid input: layer of another drawing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown handle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid input: export type %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid input: selection set of another host</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File error: %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid input: window state %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>host::CommandLine</name>
+    <message>
+        <source>No drawing is open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commands (the alias in brackets):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;.  Press F1 for help.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>*Cancel*</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>host::Commands</name>
+    <message>
+        <source>Cannot read script file &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Specify corner of window or [All/Extents/Previous/Window] &lt;Extents&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Specify first corner:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Specify opposite corner:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Requires a point (x,y).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No previous view saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Point or option keyword required.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter new value for FILEDIA &lt;%1&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Requires an integer between 0 and 1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scripts (*.scr)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter script file name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot find script file &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Regenerating model.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>host::HostDialogs</name>
+    <message>
+        <source>All files (*.*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Drawing As</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drawings (*.dxf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save changes to %1?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>host::HostWindow</name>
+    <message>
+        <source>Select objects: (pick or drag a window, Enter ends, Esc cancels)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Recent Drawings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Extents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom &amp;All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Previous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Command List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear the List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drawings (*.dxf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open the drawing.
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot save %1.
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
