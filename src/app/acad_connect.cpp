@@ -1,10 +1,10 @@
-// The connection to the drawing host and the reload of the active drawing.
+// The connection to the drawing host and the read of the active drawing.
 //
 // These procedures run with errors suppressed: a failing step does not stop
 // them, and they test for failure only at fixed points.
 #include "app/frm_main.h"
 #include "app/program.h"
-#include "lists/list_fill.h"
+#include "app/suppressed.h"
 #include "util/splash.h"
 
 #include <cmath>
@@ -12,18 +12,6 @@
 namespace app {
 
 namespace {
-
-// Runs one step; true when it raised no error.
-template <typename F>
-bool step(F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
 
 const QString kNotRunning =
     QStringLiteral("AutoCADが起動されていません。") + platform::vbCr + QStringLiteral("起動して宜しいですか？");
@@ -138,25 +126,6 @@ void Program::pu_subGetActiveDocument()
         MsgBox(kNoDocument, platform::vbCritical);
         gDocNotFound = true;
     }
-}
-
-void Program::pu_subReloadDrawing()
-{
-    pu_subGetActiveDocument();
-    if (gDocNotFound) {
-        // No drawing any more: the program ends.  During start-up the load
-        // handler ends it; later the main window is unloaded.
-        if (!m_loading)
-            UnloadMain();
-        return;
-    }
-    m_splash->pu_subShow(util::splash::kReadingLayers);
-    step([&] { pu_subAcadGetLayersState(); });
-    step([&] { lists::pu_subSetListLayers(*this); });
-    step([&] { pu_subSetCboLayers(); });
-    step([&] { pu_subSetCboItems(); });
-    step([&] { m_frmMain->pu_subLayerAttributeCbo_Init(); });
-    m_splash->Unload();
 }
 
 } // namespace app

@@ -65,10 +65,11 @@ public:
     void setCaption(const QString &caption) { setWindowTitle(caption); }
 
     // ---- handlers and procedures ---------------------------------------
+    // Start-up, first activation and exit: the shell's (shell.cpp).
     void Form_Load();
     void Form_Activate();
-    void Form_Resize();
     void Form_Unload();
+    void Form_Resize();
     void Form_DblClick(); // background and the four frames
     // The Esc key: straight to the full view when gEscAllView is set.
     void Form_KeyDown(int keyCode);
@@ -83,14 +84,8 @@ public:
     void CmdEND_Click();
     void CmdInfo_Click();
     void CmdSetting_Click();
-    void OptExeMode_Click(int index);
+    // "4分類": places the class combos for three or four classes.
     void Chk4Class_Click();
-    void pr_subInitUniqueControls();
-    void pu_subLayerAttributeCbo_Init();
-    // The class combos follow the layer chosen in CboLayer.
-    void pr_subSetClassFromLayer();
-    // The attribute page shows the attributes of the layer chosen in CboLayer.
-    void pr_subChange_AttributeCbo();
 
     // The height a user's resize snaps to (twips).
     static int snapHeight(int h);

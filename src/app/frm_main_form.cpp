@@ -1,11 +1,9 @@
-// frmMain: size states, start-up, exit and the window-level buttons.
+// frmMain: size states and the window-level buttons.
 #include "app/frm_main.h"
 #include "app/frm_about.h"
 #include "app/frm_main_p.h"
 #include "app/program.h"
 #include "app/text_fit.h"
-#include "lists/list_fill.h"
-#include "lists/sorted.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,9 +20,6 @@
 namespace app {
 
 namespace {
-
-const QString kAll = QStringLiteral("   (ALL)   ");
-const QString kNotSpecified = QStringLiteral("  (指定しない)  ");
 
 QString optionStyle(bool selected)
 {
@@ -46,8 +41,10 @@ FrmMain::FrmMain(Program &program) : QWidget(nullptr), m_p(program)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildControls();
 
-    for (int i = 0; i < 6; ++i) {
-        connect(OptExeMode[i], &QRadioButton::clicked, this, [this, i] { OptExeMode_Click(i); });
+    // Graphical option buttons: the selected one stands out, whoever selects it.
+    for (int i = 0; i < kExeModeCount; ++i) {
+        connect(OptExeMode[i], &QRadioButton::toggled, this,
+                [this, i](bool on) { OptExeMode[i]->setStyleSheet(optionStyle(on)); });
         OptExeMode[i]->setStyleSheet(optionStyle(i == 0));
     }
     OptExeMode[0]->setChecked(true);
@@ -277,71 +274,6 @@ void FrmMain::Form_DblClick()
     pr_subCycleSize();
 }
 
-// ---- start-up -----------------------------------------------------------------
-
-void FrmMain::Form_Load()
-{
-    try {
-        m_loaded = true;
-        // A second copy only brings the first forward (window coordination).
-        if (m_p.pu_fun_bCheckDoubleRun()) {
-            m_p.End();
-            return;
-        }
-        mIniPath = QStringLiteral("LAMOR.ini");
-        m_p.pu_fun_iCheckIniFile(mIniPath);
-        pr_subRestoreFormView();
-        m_p.pu_subLoadOptions(mIniPath);
-        m_p.pr_subLoadScriptButtons(mIniPath);
-        pr_subInitUniqueControls();
-
-        bool bAbort = false;
-        m_p.pu_subAcadConnect(bAbort);
-        if (bAbort) {
-            m_p.gAcadApp.reset();
-            return;
-        }
-        if (m_p.gDocNotFound) {
-            // No drawing open: the not-found box was shown; the program ends.
-            m_p.End();
-            return;
-        }
-        pr_subSetHook();
-        m_p.gScriptRunning = false;
-        setCaption(m_p.gAcadDoc->Path() + QStringLiteral(" － ") + m_p.gAcadDoc->Name());
-        Chk4Class_Click();
-        m_p.gResizeSnap = true;
-        Form_Resize();
-
-        m_p.SetForegroundWindow(m_p.gAcadHwnd);
-        m_p.DoEvents();
-        if (m_p.hasEnded())
-            return;
-        m_p.SetForegroundWindow(m_p.mainHwnd());
-
-        setHeight(kSmallHeight);
-        m_p.gNormalHeight = Height();
-    } catch (const acad::AcadError &e) {
-        m_p.ErrorBox(QStringLiteral("Form_Load"), e);
-        m_p.End();
-    } catch (const std::exception &e) {
-        m_p.ErrorBox(QStringLiteral("Form_Load"), e);
-        m_p.End();
-    }
-}
-
-void FrmMain::Form_Activate()
-{
-    try {
-        if (!m_p.gAcadApp) {
-            m_p.End();
-            return;
-        }
-    } catch (const std::exception &e) {
-        m_p.ErrorBox(QStringLiteral("Form_Activate"), e);
-    }
-}
-
 void FrmMain::pr_subRestoreFormView()
 {
     const auto get = [this](const char *key) {
@@ -353,50 +285,6 @@ void FrmMain::pr_subRestoreFormView()
     setLeft(get("left"));
     const int page = get("SSTab1");
     SSTab1->setCurrentIndex(page >= 0 && page < SSTab1->count() ? page : 0);
-}
-
-void FrmMain::pr_subInitUniqueControls()
-{
-    for (int i = 0; i < 4; ++i)
-        m_p.gUniqueCboItem[i].clsSetComboBox(CboItem[i]);
-    m_p.gUniqueCboLayer.clsSetComboBox(CboLayer);
-    for (QComboBox *c : CboItem) {
-        lists::resetCombo(c, {kAll, kNotSpecified});
-        c->setCurrentIndex(0);
-    }
-    lists::resetCombo(CboLayer, {kAll});
-    CboLayer->setCurrentIndex(0);
-}
-
-void FrmMain::pr_subSetHook()
-{
-    // The activation hook is installed by the window coordination.
-}
-
-void FrmMain::pr_subReleaseHook() {}
-
-// ---- exit -----------------------------------------------------------------------
-
-void FrmMain::Form_Unload()
-{
-    m_unloading = true;
-    try {
-        const QString section = QStringLiteral("FormView");
-        m_p.pu_fun_lSetIni(mIniPath, section, QStringLiteral("height"), Height());
-        m_p.pu_fun_lSetIni(mIniPath, section, QStringLiteral("top"), Top());
-        m_p.pu_fun_lSetIni(mIniPath, section, QStringLiteral("left"), Left());
-        m_p.pu_fun_lSetIni(mIniPath, section, QStringLiteral("SSTab1"), SSTab1->currentIndex());
-
-        m_p.gAcadApp.reset();
-        m_p.gAcadDoc.reset();
-        m_p.gAcadModelSpace.reset();
-        m_p.gActivatedOnce = false;
-
-        pr_subReleaseHook();
-        m_p.pu_subRemoveProp(m_p.mainHwnd());
-    } catch (const std::exception &e) {
-        m_p.ErrorBox(QStringLiteral("Form_Unload"), e);
-    }
 }
 
 void FrmMain::CmdEND_Click() { m_p.UnloadMain(); }
@@ -428,16 +316,6 @@ int FrmMain::selectedExeMode() const
         if (OptExeMode[i]->isChecked())
             return i;
     return 0;
-}
-
-void FrmMain::OptExeMode_Click(int index)
-{
-    if (!OptExeMode[index]->isChecked())
-        OptExeMode[index]->setChecked(true);
-    for (int i = 0; i < 6; ++i)
-        OptExeMode[i]->setStyleSheet(optionStyle(OptExeMode[i]->isChecked()));
-    lists::pu_subSetListLayers(m_p);
-    CmdItemON->setFocus();
 }
 
 void FrmMain::Chk4Class_Click()

@@ -1,11 +1,6 @@
-// The layer-table snapshot and the combos filled from it.
+// The layer-table snapshot.
 #include "app/layers_state.h"
-#include "lists/layer_combo.h"
-#include "app/frm_main.h"
 #include "app/program.h"
-#include "lists/sorted.h"
-
-#include <QComboBox>
 
 namespace app {
 
@@ -89,45 +84,6 @@ void Program::pu_subAcadGetLayersState()
         }
     } catch (const std::exception &e) {
         ErrorBox(proc, e);
-    }
-}
-
-void Program::pu_subSetCboLayers()
-{
-    FrmMain &f = *m_frmMain;
-    try {
-        QComboBox *cbo = f.CboLayer;
-        cbo->blockSignals(true);
-        lists::resetCombo(cbo, {QStringLiteral("   (ALL)   ")});
-        QStringList names;
-        names.reserve(gLayersState.UBound());
-        for (const typLayerState &layer : gLayersState)
-            names.append(layer.Name);
-        lists::addSorted(cbo, names);
-        cbo->setCurrentIndex(0);
-        cbo->blockSignals(false);
-        // The layer buttons follow the new selection ("(ALL)": all off).
-        lists::pr_subCheckLayerState(*this);
-
-        QComboBox *linetypes = f.CboTab0[1];
-        linetypes->clear();
-        linetypes->addItem(QStringLiteral("(指定しない)"));
-        if (!gAcadDoc)
-            throw objectNotSet();
-        const acad::LinetypesPtr collection = gAcadDoc->Linetypes();
-        if (!collection)
-            throw objectNotSet();
-        const long n = collection->Count();
-        for (long i = 0; i < n; ++i) {
-            const acad::LinetypePtr lt = collection->Item(i);
-            if (!lt)
-                throw objectNotSet();
-            linetypes->addItem(lt->Name());
-        }
-        linetypes->setCurrentIndex(0);
-    } catch (const std::exception &e) {
-        f.CboLayer->blockSignals(false);
-        ErrorBox(QStringLiteral("pu_subSetCboLayers"), e);
     }
 }
 

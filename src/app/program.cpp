@@ -1,7 +1,5 @@
 #include "app/program.h"
 #include "app/frm_main.h"
-#include "lists/layer_combo.h"
-#include "lists/list_moves.h"
 #include "util/splash.h"
 
 namespace app {
@@ -11,8 +9,6 @@ Program::Program(platform::Platform &platform, acad::AcadConnector &connector)
       m_splash(std::make_unique<util::Splash>(platform)),
       m_frmMain(std::make_unique<FrmMain>(*this))
 {
-    lists::pr_subConnectListControls(*this);
-    lists::pr_subConnectLayerControls(*this);
 }
 
 Program::~Program()
@@ -25,21 +21,6 @@ platform::Hwnd Program::mainHwnd()
     return m_platform.hwnd(m_frmMain.get());
 }
 
-void Program::Main()
-{
-    m_loading = true;
-    m_frmMain->Form_Load();
-    m_loading = false;
-    if (m_ended)
-        return;
-    if (gAcadApp) {
-        m_frmMain->show();
-        if (m_ended)
-            return;
-    }
-    m_frmMain->Form_Activate();
-}
-
 void Program::End()
 {
     if (m_ended)
@@ -47,18 +28,6 @@ void Program::End()
     m_ended = true;
     m_splash->Unload();
     m_frmMain->hide();
-    emit ended();
-}
-
-void Program::UnloadMain()
-{
-    if (m_ended || m_unloaded)
-        return;
-    m_unloaded = true;
-    m_frmMain->Form_Unload();
-    m_splash->Unload();
-    m_frmMain->hide();
-    m_ended = true;
     emit ended();
 }
 

@@ -4,20 +4,27 @@
 // Nothing of a running program lives in statics, so several instances can
 // run side by side (the tests do).  The procedures of the connection and the
 // layer snapshot are members here, as they share these globals.
+//
+// This is the bottom of the program: it knows the main window's controls but
+// none of the subsystems built on it (lists, attributes, tools, scripts).  A
+// subsystem keeps its own per-instance state through state<T>() and connects
+// its handlers to the main window through its one connect function.  The
+// shell's procedures (start-up, reload, exit) are declared here so that
+// every part can call them; they are defined in shell.cpp, the one file that
+// knows every subsystem and calls their steps in the program's orders.
 #pragma once
 
 #include "acad/acad.h"
 #include "app/layers_state.h"
-#include "lists/unique_combo.h"
-#include "lists/unique_list_box.h"
 #include "platform/platform.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-#include <array>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 
 namespace util {
 class Splash;
@@ -40,29 +47,34 @@ public:
     FrmMain &frmMain() { return *m_frmMain; }
     util::Splash &frmSplash() { return *m_splash; }
 
-    // ---- lifecycle -----------------------------------------------------
-    // The program entry: shows the main window, whose load handler does the
-    // start-up; then the window's first activation.
+    // ---- the shell (shell.cpp) -------------------------------------------
+    // The program entry: connects every subsystem's handlers, shows the main
+    // window, whose load handler does the start-up; then the window's first
+    // activation.
     void Main();
-    // Ends the program at once: no exit steps, every window goes.
-    void End();
     // Unloads the main window (its exit steps run); the program then ends.
     void UnloadMain();
+    // Reads the active drawing and refills the main window from it.
+    void pu_subReloadDrawing();
+    // The layer combo (with the attribute page's linetypes) and the class
+    // combos refilled from the snapshot, as the options dialog and the
+    // "設定" button ask for them.
+    void pu_subSetCboLayers();
+    void pu_subSetCboItems();
+
+    // ---- lifecycle -----------------------------------------------------
+    // Ends the program at once: no exit steps, every window goes.
+    void End();
     bool hasEnded() const { return m_ended; }
 
     // ---- connection (drawing host) ---------------------------------------
     bool pu_fun_bGetAcadApp(bool &bCancelled, QString &sError);
     void pu_subAcadConnect(bool &bAbort);
     void pu_subGetActiveDocument();
-    void pu_subReloadDrawing();
 
     // ---- layer-table snapshot ----------------------------------------------
     long pu_fun_lnAcad_Layers_Count();
     void pu_subAcadGetLayersState();
-    void pu_subSetCboLayers();
-
-    // ---- class combos (filled in full by the class feature) --------------
-    void pu_subSetCboItems();
 
     // ---- settings file ---------------------------------------------------
     // Makes the path absolute (against the program folder) and creates the
@@ -77,11 +89,12 @@ public:
     void pu_subLoadOptions(QString &sIniPath);
     bool gIniWritable = false;
 
-    // ---- steps that other features fill in --------------------------------
+    // The options dialog, modal, with owner as its owner.
+    void ShowOptions(QWidget *owner);
+
+    // ---- window coordination ---------------------------------------------
     bool pu_fun_bCheckDoubleRun();
     void pu_subRemoveProp(platform::Hwnd hwnd);
-    void pr_subLoadScriptButtons(const QString &sIniFile);
-    void ShowOptions(QWidget *owner);
 
     // ---- platform helpers used throughout ---------------------------------
     double twipsPerPixelX() const { return m_platform.twipsPerPixelX(); }
@@ -115,13 +128,17 @@ public:
     // ---- layer snapshot ------------------------------------------------
     LayersState gLayersState;
 
-    // ---- the ON and OFF lists' lookup objects (bound when the main window
-    // is made) ------------------------------------------------------------
-    lists::clsUniqueListBox gUniqueLstON;
-    lists::clsUniqueListBox gUniqueLstOFF;
-    // The layer combo's and the class combos' lookup objects.
-    lists::clsUniqueCombo gUniqueCboLayer;
-    std::array<lists::clsUniqueCombo, 4> gUniqueCboItem;
+    // ---- state of the subsystems ------------------------------------------
+    // The state a subsystem keeps for this instance (default-constructed on
+    // first use, gone with the instance).
+    template <typename T>
+    T &state()
+    {
+        auto &slot = m_states[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T *>(slot.get());
+    }
 
     // ---- main window state ------------------------------------------------
     bool gResizeSnap = false;
@@ -138,8 +155,13 @@ public:
 signals:
     // The program has ended (its main window is gone).
     void ended();
+    // A layer was chosen in CboLayer and the class combos followed it; the
+    // attribute page shows its attributes.
+    void layerChosen();
 
 private:
+    void connectSubsystems();
+
     platform::Platform &m_platform;
     acad::AcadConnector &m_connector;
     std::unique_ptr<util::Splash> m_splash;
@@ -147,6 +169,8 @@ private:
     bool m_ended = false;
     bool m_loading = false;
     bool m_unloaded = false;
+    bool m_connected = false;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_states;
 };
 
 } // namespace app

@@ -69,7 +69,7 @@ void CboItem_DblClick(app::Program &p, int index);
 void LblItem_Click(app::Program &p);
 
 // Connects the class combos, their caption and the three class commands.
-// Called once, when the main window is made.
+// Part of lists::connect.
 void pr_subConnectClassControls(app::Program &p);
 
 } // namespace lists

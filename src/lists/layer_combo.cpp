@@ -2,6 +2,9 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "lists/acad_checks.h"
+#include "lists/classes.h"
+#include "lists/lists.h"
+#include "lists/sorted.h"
 #include "lists/unique_combo.h"
 
 #include <QComboBox>
@@ -94,13 +97,54 @@ void pr_subCheckLayerState(app::Program &p)
     }
 }
 
+void pu_subSetCboLayers(app::Program &p)
+{
+    app::FrmMain &f = p.frmMain();
+    try {
+        QComboBox *cbo = f.CboLayer;
+        cbo->blockSignals(true);
+        resetCombo(cbo, {QStringLiteral("   (ALL)   ")});
+        QStringList names;
+        names.reserve(p.gLayersState.UBound());
+        for (const app::typLayerState &layer : p.gLayersState)
+            names.append(layer.Name);
+        addSorted(cbo, names);
+        cbo->setCurrentIndex(0);
+        cbo->blockSignals(false);
+        // The layer buttons follow the new selection ("(ALL)": all off).
+        pr_subCheckLayerState(p);
+
+        QComboBox *linetypes = f.CboTab0[1];
+        linetypes->clear();
+        linetypes->addItem(QStringLiteral("(指定しない)"));
+        if (!p.gAcadDoc)
+            throw objectNotSet();
+        const acad::LinetypesPtr collection = p.gAcadDoc->Linetypes();
+        if (!collection)
+            throw objectNotSet();
+        const long n = collection->Count();
+        for (long i = 0; i < n; ++i) {
+            const acad::LinetypePtr lt = collection->Item(i);
+            if (!lt)
+                throw objectNotSet();
+            linetypes->addItem(lt->Name());
+        }
+        linetypes->setCurrentIndex(0);
+    } catch (const std::exception &e) {
+        f.CboLayer->blockSignals(false);
+        p.ErrorBox(QStringLiteral("pu_subSetCboLayers"), e);
+    }
+}
+
 void CboLayer_Click(app::Program &p)
 {
     pr_subCheckLayerState(p);
     if (p.hasEnded())
         return;
-    p.frmMain().pr_subSetClassFromLayer();
-    p.frmMain().pr_subChange_AttributeCbo();
+    pr_subSetClassFromLayer(p);
+    if (p.hasEnded())
+        return;
+    emit p.layerChosen();
 }
 
 void CboLayer_Change(app::Program &p) { CboLayer_Click(p); }
@@ -209,7 +253,7 @@ void pr_subConnectLayerControls(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
     // The lookup object first, so the form's handlers see its selection.
-    p.gUniqueCboLayer.clsSetComboBox(f.CboLayer);
+    lookups(p).gUniqueCboLayer.clsSetComboBox(f.CboLayer);
     QObject::connect(f.CboLayer, &QComboBox::editTextChanged, f.CboLayer,
                      [&p](const QString &) { CboLayer_Change(p); });
     QObject::connect(f.CboLayer, &QComboBox::activated, f.CboLayer,

@@ -18,6 +18,11 @@ namespace lists {
 // layer entry other than layer "0".
 void pr_subCheckLayerState(app::Program &p);
 
+// Refills CboLayer with "   (ALL)   " and the snapshot's names (entry 0
+// chosen; the buttons follow it) and the attribute page's linetype combo
+// with "(指定しない)" and the drawing's linetypes.
+void pu_subSetCboLayers(app::Program &p);
+
 // The combo's change and click handling: button states, then the class
 // combos follow the chosen name, then the attribute page shows its
 // attributes.
@@ -35,7 +40,7 @@ void LblLayer_DblClick(app::Program &p);
 void setComboText(QComboBox *cbo, const QString &text);
 
 // Binds gUniqueCboLayer to CboLayer and connects the layer frame's controls
-// to their handlers.  Called once, when the main window is made.
+// to their handlers.  Part of lists::connect.
 void pr_subConnectLayerControls(app::Program &p);
 
 } // namespace lists

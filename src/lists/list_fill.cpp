@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "lists/apply_lists.h"
 #include "lists/list_box_ops.h"
+#include "lists/lists.h"
 #include "lists/sorted.h"
 #include "lists/unique_list_box.h"
 
@@ -92,14 +93,14 @@ void pr_subGetListArrays(app::Program &p, NameArray &aOn, NameArray &aOff)
 
 void pr_subMoveToON(app::Program &p, const NameArray &aNames)
 {
-    p.gUniqueLstON.clsAddItems(aNames);
-    p.gUniqueLstOFF.clsRemoveItems(aNames);
+    lookups(p).gUniqueLstON.clsAddItems(aNames);
+    lookups(p).gUniqueLstOFF.clsRemoveItems(aNames);
 }
 
 void pr_subMoveToOFF(app::Program &p, const NameArray &aNames)
 {
-    p.gUniqueLstOFF.clsAddItems(aNames);
-    p.gUniqueLstON.clsRemoveItems(aNames);
+    lookups(p).gUniqueLstOFF.clsAddItems(aNames);
+    lookups(p).gUniqueLstON.clsRemoveItems(aNames);
 }
 
 void pr_subSetLists(app::Program &p, const NameArray &aOn, const NameArray &aOff)

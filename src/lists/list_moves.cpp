@@ -4,6 +4,7 @@
 #include "lists/classes.h"
 #include "lists/list_box_ops.h"
 #include "lists/list_fill.h"
+#include "lists/lists.h"
 #include "lists/unique_list_box.h"
 
 #include <QComboBox>
@@ -142,8 +143,8 @@ void LstOFF_DblClick(app::Program &p)
 void pr_subConnectListControls(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
-    p.gUniqueLstON.clsSetListBox(f.LstON);
-    p.gUniqueLstOFF.clsSetListBox(f.LstOFF);
+    lookups(p).gUniqueLstON.clsSetListBox(f.LstON);
+    lookups(p).gUniqueLstOFF.clsSetListBox(f.LstOFF);
 
     app::Program *pp = &p;
     const auto on = [&f](QPushButton *button, void (*handler)(app::Program &), app::Program *prog) {
@@ -165,8 +166,6 @@ void pr_subConnectListControls(app::Program &p)
     auto *captions = new CaptionDblClick(p, &f);
     f.LblON->installEventFilter(captions);
     f.LblOFF->installEventFilter(captions);
-
-    pr_subConnectClassControls(p);
 }
 
 } // namespace lists

@@ -25,7 +25,7 @@ void LstOFF_DblClick(app::Program &p);
 
 // Binds gUniqueLstON / gUniqueLstOFF to the lists and connects the list
 // controls of frmMain (move buttons, captions, lists, load and apply
-// buttons) to their handlers.  Called once, when the main window is made.
+// buttons) to their handlers.  Part of lists::connect.
 void pr_subConnectListControls(app::Program &p);
 
 } // namespace lists

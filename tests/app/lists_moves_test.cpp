@@ -3,6 +3,7 @@
 #include "lists_fixture.h"
 
 #include "lists/list_fill.h"
+#include "lists/lists.h"
 #include "lists/unique_list_box.h"
 
 #include <QComboBox>
@@ -227,7 +228,7 @@ TEST_P(UniqueListBoxFind, WholeOrPrefix)
     app::Program &p = start({{QStringLiteral("0")}, {QStringLiteral("A-1"), false},
                              {QStringLiteral("Ab"), false}});
     // LstOFF: A-1, Ab
-    EXPECT_EQ(p.gUniqueLstOFF.cls_fun_iFindItemIndex(QString::fromUtf8(c.text), c.bPart).toInt(),
+    EXPECT_EQ(lists::lookups(p).gUniqueLstOFF.cls_fun_iFindItemIndex(QString::fromUtf8(c.text), c.bPart).toInt(),
               c.index);
 }
 
@@ -240,9 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Lookups, UniqueListBoxFind,
 TEST_F(ListsMoves, AddItemIgnoresCaseAndSorts)
 {
     app::Program &p = startSix();
-    p.gUniqueLstOFF.clsAddItem(QStringLiteral("a1"));
+    lists::lookups(p).gUniqueLstOFF.clsAddItem(QStringLiteral("a1"));
     EXPECT_EQ(off(), L({"A1", "c3", "E5"}));
-    p.gUniqueLstOFF.clsAddItem(QStringLiteral("B9"));
+    lists::lookups(p).gUniqueLstOFF.clsAddItem(QStringLiteral("B9"));
     EXPECT_EQ(off(), L({"A1", "B9", "c3", "E5"}));
 }
 

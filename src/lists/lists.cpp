@@ -1,0 +1,56 @@
+#include "lists/lists.h"
+#include "app/frm_main.h"
+#include "app/program.h"
+#include "lists/classes.h"
+#include "lists/layer_combo.h"
+#include "lists/list_fill.h"
+#include "lists/list_moves.h"
+#include "lists/sorted.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace lists {
+
+Lookups &lookups(app::Program &p)
+{
+    return p.state<Lookups>();
+}
+
+void connect(app::Program &p)
+{
+    app::FrmMain &f = p.frmMain();
+    pr_subConnectListControls(p);
+    pr_subConnectClassControls(p);
+    pr_subConnectLayerControls(p);
+    for (int i = 0; i < app::kExeModeCount; ++i)
+        QObject::connect(f.OptExeMode[i], &QRadioButton::clicked, &f,
+                         [&p, i] { OptExeMode_Click(p, i); });
+}
+
+void pr_subInitUniqueControls(app::Program &p)
+{
+    app::FrmMain &f = p.frmMain();
+    Lookups &l = lookups(p);
+    for (int i = 0; i < 4; ++i)
+        l.gUniqueCboItem[i].clsSetComboBox(f.CboItem[i]);
+    l.gUniqueCboLayer.clsSetComboBox(f.CboLayer);
+    for (QComboBox *c : f.CboItem) {
+        resetCombo(c, {classAllText(), classNotSpecifiedText()});
+        c->setCurrentIndex(0);
+    }
+    resetCombo(f.CboLayer, {QStringLiteral("   (ALL)   ")});
+    f.CboLayer->setCurrentIndex(0);
+}
+
+void OptExeMode_Click(app::Program &p, int index)
+{
+    app::FrmMain &f = p.frmMain();
+    if (!f.OptExeMode[index]->isChecked())
+        f.OptExeMode[index]->setChecked(true);
+    pu_subSetListLayers(p);
+    f.CmdItemON->setFocus();
+}
+
+} // namespace lists
