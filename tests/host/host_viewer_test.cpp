@@ -315,8 +315,13 @@ TEST_P(HostDashTest, DashLengthsOnScreenMatchThePattern)
     const QPointF solid = view()->viewTransform().map(QPointF(0, 40));
     if (solid.y() > 2 && solid.y() < img.height() - 2) {
         auto white = [&](int x) {
-            const QRgb p = img.pixel(x, static_cast<int>(std::lround(solid.y())));
-            return qRed(p) > 128 && qGreen(p) > 128;
+            const int row = static_cast<int>(std::lround(solid.y()));
+            for (int y = row - 1; y <= row + 1; ++y) {
+                const QRgb p = img.pixel(x, y);
+                if (qRed(p) > 110 && qGreen(p) > 110 && qBlue(p) > 110)
+                    return true;
+            }
+            return false;
         };
         int gaps = 0;
         for (int x = static_cast<int>(solid.x()) + 2; x < x1; ++x)

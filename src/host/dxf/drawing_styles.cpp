@@ -20,18 +20,30 @@ bool isLtypeRecord(std::string_view bytes, Format fmt, std::vector<Group> &gs)
 }
 
 // The groups of one header variable: from after its group 9 to the next 9.
-std::pair<size_t, size_t> headerVariable(const Drawing::Impl &d, const std::vector<Group> &gs,
-                                         std::string_view bytes, const std::string &name)
+struct HeaderVariable {
+    std::string_view bytes;
+    std::vector<Group> gs;
+    size_t from = 0, to = 0;
+};
+
+HeaderVariable headerVariable(const Drawing::Impl &d, const QString &var)
 {
-    for (size_t i = 0; i < gs.size(); ++i) {
-        if (gs[i].code != 9 || trimmed(stringValue(bytes, gs[i], d.fmt)) != name)
+    HeaderVariable v;
+    if (d.headerRec < 0)
+        return v;
+    v.bytes = d.recBytes(d.headerRec);
+    scanGroups(v.bytes, d.fmt, v.gs);
+    const std::string name = var.toStdString();
+    for (size_t i = 0; i < v.gs.size(); ++i) {
+        if (v.gs[i].code != 9 || trimmed(stringValue(v.bytes, v.gs[i], d.fmt)) != name)
             continue;
-        size_t end = i + 1;
-        while (end < gs.size() && gs[end].code != 9 && gs[end].code != 0)
-            ++end;
-        return {i + 1, end};
+        v.from = i + 1;
+        v.to = i + 1;
+        while (v.to < v.gs.size() && v.gs[v.to].code != 9 && v.gs[v.to].code != 0)
+            ++v.to;
+        break;
     }
-    return {0, 0};
+    return v;
 }
 
 } // namespace
@@ -74,35 +86,25 @@ std::map<QString, std::vector<double>> Drawing::linetypePatterns() const
 
 std::optional<double> Drawing::headerReal(const QString &var) const
 {
-    if (d->headerRec < 0)
-        return std::nullopt;
-    const std::string_view bytes = d->recBytes(d->headerRec);
-    std::vector<Group> gs;
-    scanGroups(bytes, d->fmt, gs);
-    const auto [from, to] = headerVariable(*d, gs, bytes, var.toStdString());
-    for (size_t i = from; i < to; ++i)
-        if (gs[i].code == 40) {
-            const auto v = realValue(bytes, gs[i], d->fmt);
-            if (v && std::isfinite(*v))
-                return *v;
+    const HeaderVariable v = headerVariable(*d, var);
+    for (size_t i = v.from; i < v.to; ++i)
+        if (v.gs[i].code == 40) {
+            const auto value = realValue(v.bytes, v.gs[i], d->fmt);
+            if (value && std::isfinite(*value))
+                return *value;
         }
     return std::nullopt;
 }
 
 std::optional<QPointF> Drawing::headerPoint(const QString &var) const
 {
-    if (d->headerRec < 0)
-        return std::nullopt;
-    const std::string_view bytes = d->recBytes(d->headerRec);
-    std::vector<Group> gs;
-    scanGroups(bytes, d->fmt, gs);
-    const auto [from, to] = headerVariable(*d, gs, bytes, var.toStdString());
+    const HeaderVariable v = headerVariable(*d, var);
     std::optional<double> x, y;
-    for (size_t i = from; i < to; ++i) {
-        if (gs[i].code == 10)
-            x = realValue(bytes, gs[i], d->fmt);
-        else if (gs[i].code == 20)
-            y = realValue(bytes, gs[i], d->fmt);
+    for (size_t i = v.from; i < v.to; ++i) {
+        if (v.gs[i].code == 10)
+            x = realValue(v.bytes, v.gs[i], d->fmt);
+        else if (v.gs[i].code == 20)
+            y = realValue(v.bytes, v.gs[i], d->fmt);
     }
     if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y))
         return std::nullopt;
