@@ -4,6 +4,7 @@
 // confirmed, every layer written, lists reloaded).
 //
 //   classes_bench [--layers N] [--dir FOLDER]
+#include "quiet_backend.h"
 #include "acad/acad.h"
 #include "app/frm_main.h"
 #include "app/program.h"
@@ -15,7 +16,6 @@
 #include "lists/classes.h"
 #include "lists/frm_match_layer.h"
 #include "lists/list_fill.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -33,44 +33,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every box without showing it: Cancel to questions with a Cancel
-// button (the tiling question), the default button otherwise.
-class QuietBackend : public platform::UiBackend {
-public:
-    int boxes = 0;
-    int messageBox(const QString &prompt, int style, const QString &) override
-    {
-        ++boxes;
-        std::fprintf(stderr, "box: %s\n", qPrintable(prompt.left(80)));
-        const int buttons = style & 7;
-        if (buttons == platform::vbYesNoCancel || buttons == platform::vbOKCancel)
-            return platform::vbCancel;
-        if (buttons == platform::vbYesNo)
-            return platform::vbYes;
-        return platform::vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    QString openFileDialog(QWidget *, const platform::FileFilters &, const QString &,
-                           const QString &) override
-    {
-        return QString();
-    }
-    // The match dialog is confirmed; any other form closed.
-    int showModal(QWidget &form) override
-    {
-        if (auto *d = qobject_cast<lists::FrmMatchLayer *>(&form))
-            d->CmdOK->click();
-        form.hide();
-        return 0;
-    }
-    void doEvents() override { QCoreApplication::processEvents(); }
-    void sendKeys(const QString &, bool) override {}
-    bool startDetached(const QString &, const QStringList &) override { return false; }
-};
 
 // Names of one to five classes: most of three ("A-WALL-000123").
 QString layerName(int i)

@@ -10,6 +10,7 @@
 #include "lists/layer_combo.h"
 #include "lists/list_fill.h"
 #include "lists/lists.h"
+#include "tools/layer_images.h"
 #include "util/splash.h"
 
 #include <QTabWidget>
@@ -36,6 +37,7 @@ void Program::connectSubsystems()
         return;
     m_connected = true;
     lists::connect(*this);
+    tools::pr_subConnectLayerImageControls(*this);
 }
 
 // ---- program entry --------------------------------------------------------------

@@ -1,10 +1,14 @@
 #include "host/wmf_writer.h"
 
+#include "host/wmf_records.h"
 #include "platform/codepage.h"
 
-#include <QSaveFile>
+#include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -17,25 +21,7 @@ constexpr double kLongSide = 10000.0;
 constexpr int kMargin = 100;
 constexpr int kUnitsPerInch = 1440;
 
-enum : std::uint16_t {
-    META_EOF = 0x0000,
-    META_SETBKMODE = 0x0102,
-    META_SETMAPMODE = 0x0103,
-    META_SETTEXTALIGN = 0x012E,
-    META_SELECTOBJECT = 0x012D,
-    META_DELETEOBJECT = 0x01F0,
-    META_SETTEXTCOLOR = 0x0209,
-    META_SETWINDOWORG = 0x020B,
-    META_SETWINDOWEXT = 0x020C,
-    META_CREATEPENINDIRECT = 0x02FA,
-    META_CREATEFONTINDIRECT = 0x02FB,
-    META_CREATEBRUSHINDIRECT = 0x02FC,
-    META_POLYGON = 0x0324,
-    META_POLYLINE = 0x0325,
-    META_ELLIPSE = 0x0418,
-    META_TEXTOUT = 0x0521,
-    META_ARC = 0x0817,
-};
+using namespace wmf;
 
 class Records {
 public:
@@ -382,18 +368,25 @@ QByteArray placeableWmf(const Primitives &primitives)
 bool writePlaceableWmf(const QString &path, const Primitives &primitives, QString *error)
 {
     const QByteArray data = placeableWmf(primitives);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the target and renamed over it: a failed write leaves
+    // no half-written file.  No flush to disk: pictures are made again
+    // whenever they are needed, and a layer window writes one per layer.
+    const QString temporary = path + QStringLiteral(".part");
+    QFile file(temporary);
+    const auto fail = [&](const QString &why) {
         if (error)
-            *error = file.errorString();
+            *error = why;
+        file.close();
+        QFile::remove(temporary);
         return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(file.errorString());
+    if (file.write(data) != data.size() || !file.flush())
+        return fail(file.errorString());
+    file.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 

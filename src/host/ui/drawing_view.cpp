@@ -15,7 +15,6 @@ namespace host {
 namespace {
 
 constexpr double kPickTolerance = 4.0; // pixels
-const QColor kBackground(24, 28, 34);
 
 // A locked layer's colour, half way to the background.
 QColor faded(const QColor &c)
@@ -85,6 +84,11 @@ double distanceTo(const Primitive &prim, const QPointF &pt)
 }
 
 } // namespace
+
+QColor drawingBackground()
+{
+    return QColor(24, 28, 34);
+}
 
 DrawingView::DrawingView(Host &host, QWidget *parent) : QWidget(parent), m_host(host)
 {
@@ -344,7 +348,7 @@ void DrawingView::resizeEvent(QResizeEvent *event)
 void DrawingView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    p.fillRect(rect(), drawingBackground());
     m_painted = 0;
     if (!m_drawing || !m_host.find(m_drawing))
         return;

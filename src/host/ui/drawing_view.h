@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "host/ui/linetype_dashes.h"
 
+#include <QColor>
 #include <QTransform>
 #include <QWidget>
 
@@ -21,6 +22,9 @@
 class QEventLoop;
 
 namespace host {
+
+// The colour the drawing is shown on (other views of it use the same).
+QColor drawingBackground();
 
 class DrawingView : public QWidget {
     Q_OBJECT
