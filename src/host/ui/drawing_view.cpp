@@ -19,8 +19,8 @@ constexpr double kPickTolerance = 4.0; // pixels
 // A locked layer's colour, half way to the background.
 QColor faded(const QColor &c)
 {
-    return QColor((c.red() + kBackground.red()) / 2, (c.green() + kBackground.green()) / 2,
-                  (c.blue() + kBackground.blue()) / 2);
+    const QColor bg = drawingBackground();
+    return QColor((c.red() + bg.red()) / 2, (c.green() + bg.green()) / 2, (c.blue() + bg.blue()) / 2);
 }
 
 QRectF itemBounds(const Primitive &p)
