@@ -1,6 +1,6 @@
 #include "host/automation.h"
 
-#include "host/error_texts.h"
+#include "host/dxf/error_texts.h"
 #include "host/flatten.h"
 #include "host/host.h"
 #include "host/selection_filter.h"

@@ -78,11 +78,20 @@ std::shared_ptr<OpenDrawing> Host::open(const QString &path)
         }
     }
     auto drawing = Drawing::load(full); // throws, nothing changed yet
+    const QStringList repairs = drawing->repairs();
     auto d = std::make_shared<OpenDrawing>(std::move(drawing), full, QString(), this);
     m_drawings.push_back(d);
     m_active = d;
     emit drawingsChanged();
     emit activeDrawingChanged();
+    // A damaged file that could be mended: one message says what was done.
+    if (!repairs.isEmpty()) {
+        QString text = QStringLiteral("%1 was damaged and has been repaired:").arg(d->name());
+        for (const QString &r : repairs)
+            text += QStringLiteral("\n- ") + r;
+        text += QStringLiteral("\nSave the drawing to keep the repairs.");
+        m_dialogs->showWarning(m_window, text);
+    }
     return d;
 }
 

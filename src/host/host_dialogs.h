@@ -23,6 +23,8 @@ public:
     virtual SaveAnswer askSaveChanges(QWidget *parent, const QString &drawingName) = 0;
     // An error the user must see (a file that cannot be read or written).
     virtual void showError(QWidget *parent, const QString &text) = 0;
+    // A warning the user should read (a damaged drawing that was mended).
+    virtual void showWarning(QWidget *parent, const QString &text) = 0;
 };
 
 } // namespace host

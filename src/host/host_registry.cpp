@@ -1,5 +1,5 @@
 #include "host/host_registry.h"
-#include "host/error_texts.h"
+#include "host/dxf/error_texts.h"
 
 #include "host/automation.h"
 #include "host/host.h"

@@ -50,6 +50,8 @@ int info(const QString &file)
             .arg(dwg->acadVersion(), dwg->versionName(),
                  dwg->isBinary() ? QStringLiteral(", binary") : QString()));
     out(QStringLiteral("encoding: %1\n").arg(dwg->encoding()));
+    for (const QString &r : dwg->repairs())
+        out(QStringLiteral("repaired: %1\n").arg(r));
     for (int i = 0; i < dwg->layerCount(); ++i) {
         const host::LayerId l = dwg->layerAt(i);
         out(QStringList{dwg->layerName(l), yesNo(dwg->layerOn(l)), yesNo(dwg->layerFrozen(l)),
@@ -137,6 +139,8 @@ int main(int argc, char **argv)
         if (cmd == QLatin1String("roundtrip") && args.size() == 3) {
             file = args[1];
             const auto dwg = host::Drawing::load(file);
+            for (const QString &r : dwg->repairs())
+                err(QStringLiteral("lamoria-dxf: %1: repaired: %2").arg(file, r));
             file = args[2];
             dwg->save(file);
             return 0;

@@ -1,5 +1,5 @@
 #include "host/open_drawing.h"
-#include "host/error_texts.h"
+#include "host/dxf/error_texts.h"
 
 #include "host/host.h"
 

@@ -1,5 +1,5 @@
 #include "host/selection_filter.h"
-#include "host/error_texts.h"
+#include "host/dxf/error_texts.h"
 
 namespace host {
 

@@ -103,7 +103,8 @@ TEST(DxfCorrupt, StructureErrorsNameTheLine)
         {"bad handle", "  5\n30\n", "  5\nXYZ\n", "invalid handle"},
         {"space not a number", " 67\n     1\n", " 67\n     a\n", "invalid integer"},
         {"layer without a name", "  2\nUNUSED\n", "", "LAYER without a name"},
-        {"no EOF", "  0\nEOF\n", "", "no EOF"},
+        // Without EOF and inside a section: cut short, not mendable.
+        {"no EOF", "  0\nENDSEC\n  0\nEOF\n", "", "no EOF"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,8 +135,15 @@ TEST(DxfCorrupt, TruncatedFilesAreRefused)
         for (const qsizetype cut : {qsizetype(1), qsizetype(7), qsizetype(30), end / 7, end / 3,
                                     end / 2, end - end / 5, end - 3, end - 1}) {
             SCOPED_TRACE(cut);
-            const Outcome o = tryLoad(bytes.left(cut), name);
-            EXPECT_FALSE(o.loaded);
+            // A cut right after the last section loses only the EOF
+            // marker: that is mended, nothing else is.
+            try {
+                const auto d = Drawing::fromBytes(bytes.left(cut), name);
+                EXPECT_EQ(d->repairs(),
+                          QStringList{QStringLiteral("the end-of-file marker was missing and has been added")});
+                EXPECT_GE(cut, end - 2);
+            } catch (const DxfError &) {
+            }
         }
     }
 }

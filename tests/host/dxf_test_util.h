@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <string>
 
 namespace dxftest {
@@ -35,6 +36,21 @@ inline bool haveSamples()
 inline QStringList sampleNames()
 {
     return QDir(samplesDir()).entryList({QStringLiteral("*.dxf")}, QDir::Files, QDir::Name);
+}
+
+inline QString corpusDir()
+{
+    return QStringLiteral(LAMORIA_SHARED_DIR "/corpus");
+}
+
+inline bool haveCorpus()
+{
+    return QDir(corpusDir()).exists();
+}
+
+inline QStringList corpusNames()
+{
+    return QDir(corpusDir()).entryList({QStringLiteral("*.dxf")}, QDir::Files, QDir::Name);
 }
 
 inline QString examplePath()
@@ -107,47 +123,69 @@ inline bool haveEzdxf()
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-inline EzdxfView ezdxfRead(const QString &path)
+// Reads every file in one python process (a few seconds each saved).
+inline std::vector<EzdxfView> ezdxfReadMany(const QStringList &paths)
 {
     static const char *script = R"PY(
 import sys, json, ezdxf
 from ezdxf import recover
-path = sys.argv[1]
-with open(path, 'rb') as f:
-    binary = f.read(22) == b'AutoCAD Binary DXF\r\n\x1a\x00'
-if binary:
-    doc = ezdxf.readfile(path)
-    auditor = doc.audit()
-else:
-    doc, auditor = recover.readfile(path)
-layers = []
-for l in doc.layers:
-    layers.append([l.dxf.name, l.is_on(), l.is_frozen(), l.is_locked(),
-                   bool(l.dxf.get('plot', 1)), bool(l.dxf.flags & 2),
-                   abs(l.dxf.get('color', 7)), l.dxf.get('linetype', ''),
-                   l.dxf.get('lineweight', -3)])
-print(json.dumps({'errors': auditor.has_errors,
-                  'messages': [str(e.message) for e in auditor.errors][:10],
-                  'entities': sum(len(b) for b in doc.blocks),
-                  'clayer': doc.header.get('$CLAYER', '0'),
-                  'layers': layers}))
+for path in sys.argv[1:]:
+    try:
+        with open(path, 'rb') as f:
+            binary = f.read(22) == b'AutoCAD Binary DXF\r\n\x1a\x00'
+        if binary:
+            doc = ezdxf.readfile(path)
+            auditor = doc.audit()
+        else:
+            doc, auditor = recover.readfile(path)
+        layers = []
+        for l in doc.layers:
+            layers.append([l.dxf.name, l.is_on(), l.is_frozen(), l.is_locked(),
+                           bool(l.dxf.get('plot', 1)), bool(l.dxf.flags & 2),
+                           abs(l.dxf.get('color', 7)), l.dxf.get('linetype', ''),
+                           l.dxf.get('lineweight', -3)])
+        print(json.dumps({'errors': auditor.has_errors,
+                          'messages': [str(e.message) for e in auditor.errors][:10],
+                          'entities': sum(len(b) for b in doc.blocks),
+                          'clayer': doc.header.get('$CLAYER', '0'),
+                          'layers': layers}))
+    except Exception as e:
+        print(json.dumps({'failure': type(e).__name__ + ': ' + str(e)}))
+    sys.stdout.flush()
 )PY";
-    EzdxfView v;
+    std::vector<EzdxfView> out(size_t(paths.size()));
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        v.failure = QString::fromUtf8(p.readAllStandardError());
-        return v;
+    QStringList args{QStringLiteral("-c"), QString::fromUtf8(script)};
+    args += paths;
+    p.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!p.waitForFinished(900000) || p.exitCode() != 0) {
+        const QString why = QString::fromUtf8(p.readAllStandardError());
+        for (EzdxfView &v : out)
+            v.failure = why;
+        return out;
     }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    v.ran = true;
-    v.auditErrors = o[QStringLiteral("errors")].toBool();
-    for (const auto &m : o[QStringLiteral("messages")].toArray())
-        v.auditMessages << m.toString();
-    v.entities = o[QStringLiteral("entities")].toInt();
-    v.clayer = o[QStringLiteral("clayer")].toString();
-    v.layers = o[QStringLiteral("layers")].toArray();
-    return v;
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (qsizetype i = 0; i < paths.size() && i < lines.size(); ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i]).object();
+        EzdxfView &v = out[size_t(i)];
+        if (o.contains(QStringLiteral("failure"))) {
+            v.failure = o[QStringLiteral("failure")].toString();
+            continue;
+        }
+        v.ran = true;
+        v.auditErrors = o[QStringLiteral("errors")].toBool();
+        for (const auto &m : o[QStringLiteral("messages")].toArray())
+            v.auditMessages << m.toString();
+        v.entities = o[QStringLiteral("entities")].toInt();
+        v.clayer = o[QStringLiteral("clayer")].toString();
+        v.layers = o[QStringLiteral("layers")].toArray();
+    }
+    return out;
+}
+
+inline EzdxfView ezdxfRead(const QString &path)
+{
+    return ezdxfReadMany({path}).front();
 }
 
 // A small R12 drawing: handles, a current layer, a block with an object on

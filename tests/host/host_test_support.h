@@ -27,6 +27,7 @@ public:
     std::deque<QString> saveAnswers;
     std::deque<SaveAnswer> saveChangesAnswers;
     QStringList errors;        // every error shown
+    QStringList warnings;      // every warning shown
     QStringList questionsFor;  // drawing names asked about
 
     QString openFileName(QWidget *, const QString &) override
@@ -61,6 +62,7 @@ public:
         return a;
     }
     void showError(QWidget *, const QString &text) override { errors << text; }
+    void showWarning(QWidget *, const QString &text) override { warnings << text; }
 };
 
 // Runs f and returns the AcadError number it threw (0 when none).

@@ -1,7 +1,7 @@
 // The drawing model: layers, entities, layouts over the lossless records.
 #include "host/dxf/drawing_impl.h"
 #include "host/dxf/new_drawing.h"
-#include "host/error_texts.h"
+#include "host/dxf/error_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -126,6 +127,13 @@ std::pair<int, int> commonRange(const std::vector<Group> &gs, std::string_view b
     return {1, firstMarker >= 0 ? firstMarker : xdata};
 }
 
+// The group 8 that names an object's layer: the first one outside 102
+// groups and before xdata, as the reader indexes it.
+int layerRef(const std::vector<Group> &gs, std::string_view bytes, Format fmt)
+{
+    return findMain(gs, bytes, fmt, 8);
+}
+
 bool isTextType(std::string_view type)
 {
     return ieq(type, "TEXT") || ieq(type, "MTEXT") || ieq(type, "ATTRIB") || ieq(type, "ATTDEF");
@@ -182,8 +190,8 @@ const Slot &Drawing::Impl::slot(LayerId id) const
     if (id < 0 || size_t(id) >= layerSlots.size())
         raise(acad::err::KeyNotFound);
     const Slot &s = layerSlots[size_t(id)];
-    if (s.erased || s.rec < 0)
-        raise(s.erased ? acad::err::ObjectErased : acad::err::KeyNotFound);
+    if (s.erased)
+        raise(acad::err::ObjectErased);
     return s;
 }
 
@@ -208,7 +216,11 @@ LayerId Drawing::Impl::slotForRaw(std::string_view raw,
         if (it != cache->end())
             return it->second;
     }
-    const LayerId id = slotForName(decode(raw), true);
+    // An object without a layer name is on layer "0".
+    QString name = decode(raw);
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("0");
+    const LayerId id = slotForName(name, true);
     if (cache)
         cache->emplace(std::move(key), id);
     return id;
@@ -249,14 +261,21 @@ void Drawing::Impl::readLayerRecord(LayerId id)
     if ((i = at(2)) >= 0)
         s.name = decode(stringValue(b, gs[size_t(i)], fmt));
     s.folded = s.name.toCaseFolded();
+    // Values outside their range read as the default (the bytes stay).
     if ((i = at(70)) >= 0)
-        s.flags = int(intValue(b, gs[size_t(i)], fmt).value_or(0));
-    if ((i = at(62)) >= 0)
-        s.color = int(intValue(b, gs[size_t(i)], fmt).value_or(7));
+        s.flags = intIn(intValue(b, gs[size_t(i)], fmt), -32768, 65535, 0);
+    if ((i = at(62)) >= 0) {
+        // 1..255, negative when off.
+        const long long c = intValue(b, gs[size_t(i)], fmt).value_or(7);
+        s.color = c >= 1 && c <= 255 ? int(c) : c <= -1 && c >= -255 ? int(c) : c < 0 ? -7 : 7;
+    }
     if ((i = at(6)) >= 0)
         s.linetype = decode(stringValue(b, gs[size_t(i)], fmt));
-    if ((i = at(370)) >= 0)
-        s.lineweight = int(intValue(b, gs[size_t(i)], fmt).value_or(-3));
+    if ((i = at(370)) >= 0) {
+        s.lineweight = intIn(intValue(b, gs[size_t(i)], fmt), -3, 211, -3);
+        if (!Drawing::isValidLineweight(s.lineweight))
+            s.lineweight = -3;
+    }
     if ((i = at(290)) >= 0)
         s.plot = intValue(b, gs[size_t(i)], fmt).value_or(1) != 0;
     else if (!isR2000Plus() && s.folded == QLatin1String("defpoints"))
@@ -471,6 +490,9 @@ QString Drawing::acadVersion() const { return d->acadver; }
 QString Drawing::versionName() const
 {
     static const std::pair<const char *, const char *> names[] = {
+        {"AC1.2", "R1.2"},    {"AC1.40", "R1.40"}, {"AC1.50", "R2.05"},  {"AC2.10", "R2.10"},
+        {"AC2.21", "R2.21"},  {"AC2.22", "R2.22"}, {"AC1001", "R2.22"}, {"AC1002", "R2.5"},
+        {"AC1003", "R2.6"},   {"AC1004", "R9"},    {"AC1006", "R10"},
         {"AC1009", "R12"},   {"AC1012", "R13"},   {"AC1014", "R14"},   {"AC1015", "R2000"},
         {"AC1018", "R2004"}, {"AC1021", "R2007"}, {"AC1024", "R2010"}, {"AC1027", "R2013"},
         {"AC1032", "R2018"},
@@ -478,12 +500,11 @@ QString Drawing::versionName() const
     for (const auto &[ver, name] : names)
         if (d->acadver == QLatin1String(ver))
             return QString::fromLatin1(name);
-    if (d->acadver < QLatin1String("AC1009"))
-        return QStringLiteral("R12");
     return d->acadver;
 }
 
 bool Drawing::isBinary() const { return d->fmt != Format::Ascii; }
+QStringList Drawing::repairs() const { return d->repairs; }
 QString Drawing::encoding() const { return d->codec->name(); }
 
 // ---- layers ----------------------------------------------------------------
@@ -505,8 +526,7 @@ int Drawing::layerIndex(LayerId layer) const
 
 bool Drawing::layerExists(LayerId layer) const
 {
-    return layer >= 0 && size_t(layer) < d->layerSlots.size() && !d->layerSlots[size_t(layer)].erased
-           && d->layerSlots[size_t(layer)].rec >= 0;
+    return layer >= 0 && size_t(layer) < d->layerSlots.size() && !d->layerSlots[size_t(layer)].erased;
 }
 
 LayerId Drawing::findLayer(const QString &name) const
@@ -528,115 +548,166 @@ bool Drawing::isValidLayerName(const QString &name)
     return true;
 }
 
+std::string Drawing::Impl::newLayerRecord(const QString &name)
+{
+    // Shaped like layer "0" of this file (or its first layer), so it is
+    // valid for the file's version and form.
+    LayerId model = NoLayer;
+    for (LayerId id : order) {
+        const Slot &s = layerSlots[size_t(id)];
+        if (s.rec < 0)
+            continue;
+        if (s.folded == QLatin1String("0")) {
+            model = id;
+            break;
+        }
+        if (model == NoLayer)
+            model = id;
+    }
+    std::string bytes;
+    if (model != NoLayer) {
+        bytes = std::string(recBytes(layerSlots[size_t(model)].rec));
+    } else {
+        std::vector<std::pair<int, std::string>> groups{{0, "LAYER"}};
+        if (isR2000Plus())
+            groups.insert(groups.end(), {{5, "0"},
+                                         {330, formatHandle(layerTableHandle)},
+                                         {100, "AcDbSymbolTableRecord"},
+                                         {100, "AcDbLayerTableRecord"}});
+        groups.insert(groups.end(), {{2, "0"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
+        if (isR2000Plus())
+            groups.emplace_back(370, "-3");
+        bytes = buildRecord(groups);
+    }
+    RecordEditor ed(std::move(bytes), fmt,
+                    model != NoLayer ? styleOf(layerSlots[size_t(model)].rec) : style);
+    // Drop the model's own attachments: 102 groups (reactors, extension
+    // dictionary) and xdata, in one pass.
+    {
+        std::vector<int> drop;
+        bool in102 = false;
+        for (int i = 1; i < int(ed.groups().size()); ++i) {
+            const Group &g = ed.groups()[size_t(i)];
+            if (g.code >= 1000) {
+                drop.push_back(i);
+            } else if (g.code == 102) {
+                const std::string_view v = trimmed(stringValue(ed.bytes(), g, fmt));
+                if (v.substr(0, 1) == "{")
+                    in102 = true;
+                else if (v == "}" && in102)
+                    in102 = false;
+                else if (!in102)
+                    continue;
+                drop.push_back(i);
+            } else if (in102) {
+                drop.push_back(i);
+            }
+        }
+        ed.removeAll(std::move(drop));
+    }
+    auto at = [&](int code) { return findMain(ed.groups(), ed.bytes(), fmt, code); };
+    if (int i = at(5); i >= 0)
+        ed.setString(i, formatHandle(newHandle()));
+    if (int i = at(330); i >= 0 && layerTableHandle)
+        ed.setString(i, formatHandle(layerTableHandle));
+    if (int i = at(2); i >= 0)
+        ed.setString(i, encode(name));
+    else
+        ed.insertString(afterLast(ed.groups(), ed.bytes(), fmt, {5, 330, 100}, 1), 2, encode(name));
+    if (int i = at(70); i >= 0)
+        ed.setInt(i, 0);
+    if (int i = at(62); i >= 0)
+        ed.setInt(i, 7);
+    else
+        ed.insertInt(afterLast(ed.groups(), ed.bytes(), fmt, {2, 70}, int(ed.groups().size())), 62, 7);
+    std::vector<int> drop;
+    for (int code : {420, 430, 290}) // true colour, colour name, plot flag
+        if (int i = at(code); i >= 0)
+            drop.push_back(i);
+    ed.removeAll(std::move(drop));
+    if (int i = at(6); i >= 0)
+        ed.setString(i, encode(continuousName()));
+    if (int i = at(370); i >= 0)
+        ed.setInt(i, -3);
+    return ed.takeBytes();
+}
+
+QString Drawing::Impl::continuousName() const
+{
+    for (const QString &lt : linetypes)
+        if (lt.compare(QLatin1String("Continuous"), Qt::CaseInsensitive) == 0)
+            return lt;
+    return QStringLiteral("CONTINUOUS");
+}
+
+void Drawing::Impl::placeInTable(LayerId id)
+{
+    // Layers with records first (as a reload lists them), then those the
+    // table lacks; layer "0" may stand first either way.
+    auto it = std::find(order.begin(), order.end(), id);
+    if (it != order.end())
+        order.erase(it);
+    size_t at = order.size();
+    while (at > 0 && layerSlots[size_t(order[at - 1])].rec < 0
+           && layerSlots[size_t(order[at - 1])].folded != QLatin1String("0"))
+        --at;
+    order.insert(order.begin() + std::ptrdiff_t(at), id);
+}
+
+void Drawing::Impl::keepLayer(LayerId id)
+{
+    if (id == NoLayer || size_t(id) >= layerSlots.size())
+        return;
+    const Slot &s = layerSlots[size_t(id)];
+    if (s.rec < 0 && !s.erased && s.refs.empty() && s.folded != QLatin1String("0")
+        && clayer.toCaseFolded() != s.folded)
+        materialize(id);
+}
+
+void Drawing::Impl::materialize(LayerId id)
+{
+    Slot &s = layerSlots[size_t(id)];
+    if (s.rec >= 0)
+        return;
+    ensureLayerTable();
+    const std::int32_t rec = appendRecord(newLayerRecord(s.name), RecKind::TableEntry);
+    insertedBefore[layerEndtabRec].push_back(rec);
+    Slot &slot = layerSlots[size_t(id)];
+    slot.rec = rec;
+    placeInTable(id);
+    readLayerRecord(id);
+    if (slot.handle)
+        layerByHandle[slot.handle] = id;
+    // The table's entry count (a maximum, as the CAD application keeps it).
+    long long records = 0;
+    for (LayerId l : order)
+        if (layerSlots[size_t(l)].rec >= 0)
+            ++records;
+    RecordEditor table = editor(layerTableRec);
+    if (int i = findMain(table.groups(), table.bytes(), fmt, 70); i >= 0) {
+        const long long n = intValue(table.bytes(), table.groups()[size_t(i)], fmt).value_or(0);
+        if (n < records) {
+            table.setInt(i, records);
+            commit(layerTableRec, table);
+        }
+    }
+    dirty = true;
+}
+
 LayerId Drawing::addLayer(const QString &name)
 {
     if (!isValidLayerName(name))
         raise(acad::err::InvalidInput);
     if (const LayerId existing = findLayer(name); existing != NoLayer)
         return existing;
-    if (d->layerTableRec < 0 || d->layerEndtabRec < 0)
-        throw acad::AcadError(acad::err::InvalidInput,
-                              QStringLiteral("Invalid input: the drawing has no layer table"));
-    // The new record is shaped like layer "0" of this file, so it is valid
-    // for the file's version and form.
-    LayerId model = findLayer(QStringLiteral("0"));
-    if (model == NoLayer && !d->order.empty())
-        model = d->order.front();
-    std::string bytes;
-    if (model != NoLayer) {
-        bytes = std::string(d->recBytes(d->layerSlots[size_t(model)].rec));
-    } else {
-        RecordEditor ed(std::string(), d->fmt, d->style);
-        ed.insertString(0, 0, "LAYER");
-        if (d->isR2000Plus()) {
-            ed.insertString(1, 5, "0");
-            ed.insertString(2, 330, formatHandle(d->layerTableHandle));
-            ed.insertString(3, 100, "AcDbSymbolTableRecord");
-            ed.insertString(4, 100, "AcDbLayerTableRecord");
-        }
-        ed.insertString(int(ed.groups().size()), 2, "0");
-        ed.insertInt(int(ed.groups().size()), 70, 0);
-        ed.insertInt(int(ed.groups().size()), 62, 7);
-        ed.insertString(int(ed.groups().size()), 6, "CONTINUOUS");
-        if (d->isR2000Plus())
-            ed.insertInt(int(ed.groups().size()), 370, -3);
-        bytes = ed.takeBytes();
-    }
-    RecordEditor ed(std::move(bytes), d->fmt,
-                    model != NoLayer ? d->styleOf(d->layerSlots[size_t(model)].rec) : d->style);
-    // Drop the model's own attachments: 102 groups (reactors, extension
-    // dictionary) and xdata.
-    for (int i = int(ed.groups().size()) - 1; i >= 1; --i) {
-        const Group &g = ed.groups()[size_t(i)];
-        if (g.code >= 1000)
-            ed.remove(i);
-    }
-    for (int i = 1; i < int(ed.groups().size());) {
-        const Group &g = ed.groups()[size_t(i)];
-        if (g.code == 102 && trimmed(stringValue(ed.bytes(), g, d->fmt)).substr(0, 1) == "{") {
-            int j = i + 1;
-            while (j < int(ed.groups().size())
-                   && !(ed.groups()[size_t(j)].code == 102
-                        && trimmed(stringValue(ed.bytes(), ed.groups()[size_t(j)], d->fmt)) == "}"))
-                ++j;
-            for (int k = std::min(j, int(ed.groups().size()) - 1); k >= i; --k)
-                ed.remove(k);
-            continue;
-        }
-        ++i;
-    }
-    auto at = [&](int code) { return findMain(ed.groups(), ed.bytes(), d->fmt, code); };
-    std::uint64_t handle = 0;
-    if (int i = at(5); i >= 0) {
-        handle = d->newHandle();
-        ed.setString(i, formatHandle(handle));
-    }
-    if (int i = at(330); i >= 0 && d->layerTableHandle)
-        ed.setString(i, formatHandle(d->layerTableHandle));
-    if (int i = at(2); i >= 0)
-        ed.setString(i, d->encode(name));
-    else
-        ed.insertString(afterLast(ed.groups(), ed.bytes(), d->fmt, {5, 330, 100}, 1), 2, d->encode(name));
-    if (int i = at(70); i >= 0)
-        ed.setInt(i, 0);
-    if (int i = at(62); i >= 0)
-        ed.setInt(i, 7);
-    else
-        ed.insertInt(afterLast(ed.groups(), ed.bytes(), d->fmt, {2, 70}, int(ed.groups().size())), 62, 7);
-    for (int code : {420, 430, 290}) // true colour, colour name, plot flag
-        if (int i = at(code); i >= 0)
-            ed.remove(i);
-    QString continuous = QStringLiteral("CONTINUOUS");
-    for (const QString &lt : d->linetypes)
-        if (lt.compare(QLatin1String("Continuous"), Qt::CaseInsensitive) == 0)
-            continuous = lt;
-    if (int i = at(6); i >= 0)
-        ed.setString(i, d->encode(continuous));
-    if (int i = at(370); i >= 0)
-        ed.setInt(i, -3);
-
-    const std::int32_t rec = d->appendRecord(ed.takeBytes(), RecKind::TableEntry);
-    d->insertedBefore[d->layerEndtabRec].push_back(rec);
-    // An object may already name this layer.
-    LayerId id = d->slotForName(name, true);
+    const LayerId id = d->slotForName(name, true);
     Slot &s = d->layerSlots[size_t(id)];
-    s.rec = rec;
+    s.name = name;
+    s.folded = name.toCaseFolded();
     s.erased = false;
-    d->readLayerRecord(id);
-    d->order.push_back(id);
-    if (s.handle)
-        d->layerByHandle[s.handle] = id;
-
-    // The table's entry count (a maximum, as the CAD application keeps it).
-    RecordEditor table = d->editor(d->layerTableRec);
-    if (int i = findMain(table.groups(), table.bytes(), d->fmt, 70); i >= 0) {
-        const long long n = intValue(table.bytes(), table.groups()[size_t(i)], d->fmt).value_or(0);
-        if (n < static_cast<long long>(d->order.size())) {
-            table.setInt(i, static_cast<long long>(d->order.size()));
-            d->commit(d->layerTableRec, table);
-        }
-    }
-    d->dirty = true;
+    s.rec = -1;
+    d->byFolded[s.folded] = id;
+    d->materialize(id);
     return id;
 }
 
@@ -644,15 +715,12 @@ QString Drawing::layerName(LayerId layer) const { return d->slot(layer).name; }
 
 namespace {
 
-// Rewrites group 8 of a record (the first one among the common groups).
+// Rewrites group 8 of a record (the one the reader took: see layerRef).
 void rewriteLayerRef(Drawing::Impl &d, EntityId e, const std::string &encoded)
 {
     const std::int32_t r = d.ents[size_t(e)].rec;
     RecordEditor ed = d.editor(r);
-    const auto [from, to] = commonRange(ed.groups(), ed.bytes(), d.fmt);
-    int i = findMain(ed.groups(), ed.bytes(), d.fmt, 8, from, to);
-    if (i < 0)
-        i = findMain(ed.groups(), ed.bytes(), d.fmt, 8);
+    const int i = layerRef(ed.groups(), ed.bytes(), d.fmt);
     if (i < 0)
         return;
     ed.setString(i, encoded);
@@ -678,31 +746,20 @@ void forEachXdataLayer(const Drawing::Impl &d, const RecordEditor &ed, F edit)
 
 void Drawing::setLayerName(LayerId layer, const QString &name)
 {
-    Slot &s = d->slot(layer);
+    d->slot(layer);
     if (!isValidLayerName(name))
         raise(acad::err::InvalidInput);
-    if (s.name == name)
+    if (d->layerSlots[size_t(layer)].name == name)
         return;
-    if (s.folded == QLatin1String("0") || layerIsXref(layer))
+    if (d->layerSlots[size_t(layer)].folded == QLatin1String("0") || layerIsXref(layer))
         raise(acad::err::InvalidInput);
-    const QString oldFolded = s.folded;
     const QString newFolded = name.toCaseFolded();
-    if (newFolded != oldFolded) {
-        auto it = d->byFolded.find(newFolded);
-        if (it != d->byFolded.end()) {
-            Slot &other = d->layerSlots[size_t(it->second)];
-            if (other.rec >= 0 && !other.erased)
-                raise(acad::err::DuplicateKey);
-            // Objects already naming the new name land on this layer.
-            std::vector<EntityId> moved = other.refs;
-            for (EntityId e : moved) {
-                d->unlinkRef(e);
-                d->linkRef(e, layer);
-            }
-            other.erased = true;
-            d->byFolded.erase(it);
-        }
-    }
+    if (newFolded != d->layerSlots[size_t(layer)].folded && d->byFolded.count(newFolded))
+        raise(acad::err::DuplicateKey);
+    // A layer only objects name gets its table record now.
+    d->materialize(layer);
+    Slot &s = d->layerSlots[size_t(layer)];
+    const QString oldFolded = s.folded;
     const std::string encoded = d->encode(name);
     // The table record.
     {
@@ -734,8 +791,7 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
     // The current layer.
     if (d->clayer.toCaseFolded() == oldFolded) {
         d->clayer = name;
-        if (d->headerRec >= 0)
-            d->headerOverrides["$CLAYER"] = {8, encoded};
+        d->setHeaderVar("$CLAYER", 8, encoded);
     }
     d->byFolded.erase(oldFolded);
     d->byFolded[newFolded] = layer;
@@ -749,10 +805,12 @@ namespace {
 template <typename F>
 void editLayer(Drawing::Impl &d, LayerId layer, F f)
 {
-    Slot &s = d.slot(layer);
-    RecordEditor ed = d.editor(s.rec);
+    d.slot(layer);
+    d.materialize(layer); // a layer the table lacks is written when changed
+    const std::int32_t rec = d.layerSlots[size_t(layer)].rec;
+    RecordEditor ed = d.editor(rec);
     f(ed);
-    d.commit(s.rec, ed);
+    d.commit(rec, ed);
     d.readLayerRecord(layer);
 }
 
@@ -781,10 +839,13 @@ void setColorValue(Drawing::Impl &d, LayerId layer, int value, bool dropTrueColo
         else
             ed.insertInt(afterLast(ed.groups(), ed.bytes(), d.fmt, {2, 70}, int(ed.groups().size())),
                          62, value);
-        if (dropTrueColor)
+        if (dropTrueColor) {
+            std::vector<int> drop;
             for (int code : {430, 420})
                 if (int k = findMain(ed.groups(), ed.bytes(), d.fmt, code); k >= 0)
-                    ed.remove(k);
+                    drop.push_back(k);
+            ed.removeAll(std::move(drop));
+        }
     });
 }
 
@@ -971,12 +1032,11 @@ void Drawing::deleteLayer(LayerId layer)
         });
         if (drop.empty())
             continue;
-        std::sort(drop.begin(), drop.end());
-        for (auto it = drop.rbegin(); it != drop.rend(); ++it)
-            ed.remove(*it);
+        ed.removeAll(std::move(drop));
         d->commit(r, ed);
     }
-    d->recs[size_t(s.rec)].deleted = true;
+    if (s.rec >= 0)
+        d->recs[size_t(s.rec)].deleted = true;
     s.erased = true;
     d->byFolded.erase(s.folded);
     if (s.handle)
@@ -998,12 +1058,12 @@ void Drawing::setCurrentLayer(LayerId layer)
     const Slot &s = d->slot(layer);
     if (s.flags & 1)
         raise(acad::err::InvalidLayer);
-    if (currentLayer() == layer && d->clayer == s.name)
+    const LayerId before = currentLayer();
+    if (before == layer && d->clayer == s.name)
         return;
     d->clayer = s.name;
-    if (d->headerRec >= 0)
-        d->headerOverrides["$CLAYER"] = {8, d->encode(s.name)};
-    d->dirty = true;
+    d->keepLayer(before);
+    d->setHeaderVar("$CLAYER", 8, d->encode(s.name));
 }
 
 std::vector<EntityId> Drawing::layerEntities(LayerId layer) const
@@ -1104,10 +1164,7 @@ QString Drawing::entityType(EntityId entity) const
 QString Drawing::entityLayer(EntityId entity) const
 {
     const Parsed p = parseEntity(*d, entity);
-    const auto [from, to] = commonRange(p.gs, p.bytes, d->fmt);
-    int i = findMain(p.gs, p.bytes, d->fmt, 8, from, to);
-    if (i < 0)
-        i = findMain(p.gs, p.bytes, d->fmt, 8);
+    const int i = layerRef(p.gs, p.bytes, d->fmt);
     if (i < 0)
         return QStringLiteral("0");
     return d->decode(stringValue(p.bytes, p.gs[size_t(i)], d->fmt));
@@ -1128,7 +1185,7 @@ int Drawing::entityColor(EntityId entity) const
     const int i = findMain(p.gs, p.bytes, d->fmt, 62, from, to);
     if (i < 0)
         return 256;
-    return int(std::abs(intValue(p.bytes, p.gs[size_t(i)], d->fmt).value_or(256)));
+    return std::abs(intIn(intValue(p.bytes, p.gs[size_t(i)], d->fmt), -256, 256, 256));
 }
 
 QString Drawing::entityLinetype(EntityId entity) const
@@ -1219,15 +1276,16 @@ void Drawing::setEntityLayer(EntityId entity, const QString &layer)
     const Slot &s = d->layerSlots[size_t(target)];
     const std::int32_t r = d->ents[size_t(entity)].rec;
     RecordEditor ed = d->editor(r);
-    const auto [from, to] = commonRange(ed.groups(), ed.bytes(), d->fmt);
-    const int i = findMain(ed.groups(), ed.bytes(), d->fmt, 8, from, to);
+    const int i = layerRef(ed.groups(), ed.bytes(), d->fmt);
     if (i >= 0)
         ed.setString(i, d->encode(s.name));
     else
-        ed.insertString(from, 8, d->encode(s.name));
+        ed.insertString(commonRange(ed.groups(), ed.bytes(), d->fmt).first, 8, d->encode(s.name));
     d->commit(r, ed);
+    const LayerId before = d->ents[size_t(entity)].layer;
     d->unlinkRef(entity);
     d->linkRef(entity, target);
+    d->keepLayer(before);
 }
 
 void Drawing::setEntityColor(EntityId entity, int color)
@@ -1309,6 +1367,9 @@ void Drawing::setEntityText(EntityId entity, const QString &text)
                                       : trimmed(stringValue(ed.bytes(), ed.groups()[0], d->fmt));
     if (!isTextType(type))
         raise(acad::err::InvalidInput);
+    // A line break or NUL would end the value inside the file.
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(0)))
+        raise(acad::err::InvalidInput);
     if (ieq(type, "MTEXT")) {
         // Drop the old chunks, then write 250-character chunks and the rest.
         int one = -1;
@@ -1321,21 +1382,24 @@ void Drawing::setEntityText(EntityId entity, const QString &text)
         }
         if (one < 0)
             raise(acad::err::InvalidInput);
-        for (int i = one - 1; i >= 1; --i)
-            if (ed.groups()[size_t(i)].code == 3) {
-                ed.remove(i);
-                --one;
-            }
-        QString rest = text;
-        while (rest.size() > 250) {
+        std::vector<int> chunks;
+        for (int i = 1; i < one; ++i)
+            if (ed.groups()[size_t(i)].code == 3)
+                chunks.push_back(i);
+        one -= int(chunks.size());
+        ed.removeAll(std::move(chunks));
+        std::vector<std::pair<int, std::string>> parts;
+        qsizetype from = 0;
+        while (text.size() - from > 250) {
             qsizetype n = 250;
-            if (rest[n - 1].isHighSurrogate())
+            if (text[from + n - 1].isHighSurrogate())
                 --n;
-            ed.insertString(one, 3, d->encode(rest.left(n)));
-            ++one;
-            rest = rest.mid(n);
+            parts.emplace_back(3, d->encode(text.mid(from, n)));
+            from += n;
         }
-        ed.setString(one, d->encode(rest));
+        ed.insertStrings(one, parts);
+        one += int(parts.size());
+        ed.setString(one, d->encode(text.mid(from)));
     } else {
         const int i = findMain(ed.groups(), ed.bytes(), d->fmt, 1);
         if (i < 0)
@@ -1376,7 +1440,7 @@ EntityGeometry Drawing::entityGeometry(EntityId entity) const
         if (in102)
             continue;
         auto real = [&] { return realValue(p.bytes, gr, d->fmt).value_or(0); };
-        auto integer = [&] { return int(intValue(p.bytes, gr, d->fmt).value_or(0)); };
+        auto integer = [&] { return intIn(intValue(p.bytes, gr, d->fmt), INT_MIN, INT_MAX, 0); };
         if ((lw || spline) && (c == 10 || c == 20 || c == 30 || c == 42)) {
             if (c == 10) {
                 g.points.push_back(Point{real(), 0, 0});
@@ -1491,7 +1555,7 @@ EntityGeometry Drawing::entityGeometry(EntityId entity) const
                 else if (gr.code == 20) q.y = r;
                 else if (gr.code == 30) q.z = r;
                 else if (gr.code == 42) bulge = r;
-                else if (gr.code == 70) flags = int(intValue(vp.bytes, gr, d->fmt).value_or(0));
+                else if (gr.code == 70) flags = intIn(intValue(vp.bytes, gr, d->fmt), INT_MIN, INT_MAX, 0);
             }
             if (flags & 16) // spline frame control point
                 continue;
@@ -1525,6 +1589,8 @@ std::uint32_t Drawing::aciToRgb(int aci)
     static const std::uint32_t fixed[10] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF,
                                             0x0000FF, 0xFF00FF, 0xFFFFFF, 0x808080, 0xC0C0C0};
     static const std::uint32_t grays[6] = {0x333333, 0x505050, 0x696969, 0x828282, 0xBEBEBE, 0xFFFFFF};
+    if (aci < -255 || aci > 255)
+        return fixed[7];
     if (aci < 0)
         aci = -aci;
     if (aci < 10)
@@ -1589,7 +1655,7 @@ std::vector<LayoutInfo> Drawing::layouts() const
             if (g.code == 1)
                 l.name = d->decode(stringValue(b, g, d->fmt));
             else if (g.code == 71)
-                l.tabOrder = int(intValue(b, g, d->fmt).value_or(0));
+                l.tabOrder = intIn(intValue(b, g, d->fmt), INT_MIN, INT_MAX, 0);
             else if (g.code == 330)
                 block = parseHandle(stringValue(b, g, d->fmt)).value_or(0);
         }
@@ -1683,7 +1749,7 @@ std::vector<ViewportInfo> Drawing::viewports(int layout) const
             case 22: vi.viewCenter.y = real(); break;
             case 45: vi.viewHeight = real(); break;
             case 68: vi.on = intValue(p.bytes, g, d->fmt).value_or(1) != 0; break;
-            case 69: vi.id = int(intValue(p.bytes, g, d->fmt).value_or(0)); break;
+            case 69: vi.id = intIn(intValue(p.bytes, g, d->fmt), INT_MIN, INT_MAX, 0); break;
             case 331:
             case 341: {
                 const auto h = parseHandle(stringValue(p.bytes, g, d->fmt));
@@ -1767,9 +1833,7 @@ void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool froz
     } else {
         if (hits.empty())
             return;
-        std::sort(hits.begin(), hits.end());
-        for (auto it = hits.rbegin(); it != hits.rend(); ++it)
-            ed.remove(*it);
+        ed.removeAll(std::move(hits));
     }
     d->commit(r, ed);
 }

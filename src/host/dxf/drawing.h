@@ -13,6 +13,15 @@
 // the code page named by $DWGCODEPAGE, with \U+XXXX escapes for anything
 // outside it.  Names and strings reach the caller as Unicode QStrings.
 //
+// Files with the faults other readers forgive (header variables outside the
+// HEADER section, a table outside any section, a surplus ENDSEC, no EOF
+// marker) are read and mended; repairs() says what was done, and a save
+// writes a valid file.
+//
+// Layers that objects or $CLAYER name but the table lacks, and a missing
+// layer "0", are layers with default properties; their table record is
+// written only when one of them is changed.
+//
 // Errors: a file that cannot be read throws host::DxfError (file, line,
 // message).  Operations the CAD application refuses throw acad::AcadError
 // with its number (acad::err) and its English description.  DxfError is an
@@ -147,8 +156,11 @@ public:
     void setDirty(bool dirty);
 
     QString acadVersion() const;  // "AC1009" .. "AC1032"
-    QString versionName() const;  // "R12", "R2000", "R2004", ... "R2018"
+    QString versionName() const;  // "R10", "R12", "R2000", ... "R2018"
     bool isBinary() const;
+    // What the reader mended in a damaged file, one sentence each; empty for
+    // a sound file.  A mended drawing is dirty until it is saved.
+    QStringList repairs() const;
     QString encoding() const;     // "UTF-8" or $DWGCODEPAGE, e.g. "ANSI_932"
 
     // ---- layers ----------------------------------------------------------

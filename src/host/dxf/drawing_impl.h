@@ -100,10 +100,13 @@ struct Drawing::Impl {
     std::vector<std::string> edits;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> insertedBefore;
     bool dirty = false;
+    size_t sourceEnd = 0;  // one past the EOF record in src (bytes after it are dropped)
+    QStringList repairs;   // what the reader mended, one sentence each
 
     // ---- header ------------------------------------------------------------
     std::int32_t headerRec = -1;
     QString acadver = QStringLiteral("AC1009");
+    int version = 1009; // acadver as a number (1009 for R12, 0 for older releases)
     QString codePage;
     std::unique_ptr<dxf::TextCodec> codec;
     // $VAR -> (group code, encoded value), applied when written.
@@ -115,6 +118,9 @@ struct Drawing::Impl {
     int pstyleMode = 1; // $PSTYLEMODE: 1 colour dependent, 0 named
 
     // ---- tables ------------------------------------------------------------
+    std::int32_t tablesFirstRec = -1;  // SECTION of the (first) TABLES section
+    std::int32_t tablesEndRec = -1;    // its ENDSEC
+    std::int32_t contentStartRec = -1; // first section after HEADER and CLASSES (or EOF)
     std::int32_t layerTableRec = -1;
     std::int32_t layerEndtabRec = -1;
     std::uint64_t layerTableHandle = 0;
@@ -153,13 +159,27 @@ struct Drawing::Impl {
 
     QString decode(std::string_view raw) const { return codec->decode(raw); }
     std::string encode(const QString &s) const { return codec->encode(s); }
-    bool isR12() const { return acadver < QLatin1String("AC1012"); }
-    bool isR2000Plus() const { return acadver >= QLatin1String("AC1015"); }
+    bool isR12() const { return version < 1012; }
+    bool isR2000Plus() const { return version >= 1015; }
+    // "AC1015" -> 1015; releases before R11 ("AC2.10", "AC1006") stay below
+    // 1009; a missing or unreadable version counts as R12.
+    static int versionNumber(const QString &acadver);
 
     // ---- reading and writing (dxf_io.cpp) -----------------------------------
     void parse(const QString &fileName);
     void writeTo(const std::function<void(std::string_view)> &sink) const;
+    void writeRec(std::int32_t r, const std::function<void(std::string_view)> &sink) const;
     std::string headerBytes() const;
+    // The HEADER section, added before the first section when the file has
+    // none.
+    void ensureHeader();
+    // Sets a header variable when the drawing is written.
+    void setHeaderVar(const std::string &var, int code, std::string value);
+    // The LAYER table, added to the TABLES section (itself added when the
+    // file has none) when the file has none.
+    void ensureLayerTable();
+    // A record of the file's form built from string groups.
+    std::string buildRecord(const std::vector<std::pair<int, std::string>> &groups) const;
 
     // ---- model helpers (drawing.cpp) ----------------------------------------
     const dxf::Slot &slot(LayerId id) const;
@@ -169,6 +189,20 @@ struct Drawing::Impl {
                        std::unordered_map<std::string, LayerId> *cache);
     LayerId slotForName(const QString &name, bool createOrphan);
     void readLayerRecord(LayerId id);
+    // A layer that objects (or $CLAYER) name but the table lacks gets its
+    // table record: the first change to it writes one.
+    void materialize(LayerId id);
+    // A layer the table lacks that nothing names any more (the current
+    // layer moved on, its last object moved away) gets its record, so it
+    // is still there when the drawing is read again.
+    void keepLayer(LayerId id);
+    // Moves a layer that just got its record behind the other records in
+    // the layer order.
+    void placeInTable(LayerId id);
+    // "Continuous" as the linetype table spells it.
+    QString continuousName() const;
+    // The bytes of a new layer record of this file's version and form.
+    std::string newLayerRecord(const QString &name);
     void linkRef(EntityId e, LayerId layer);
     void unlinkRef(EntityId e);
     std::uint64_t newHandle();

@@ -75,6 +75,15 @@ private:
     void onEntity(std::int32_t r, RecKind kind);
     void onObject(std::int32_t r);
     void finish();
+    // Repairs of files other readers open all the same.
+    void note(const QString &repair);
+    std::int32_t insertBefore(std::int32_t r, const std::vector<std::pair<int, std::string>> &groups,
+                              RecKind kind);
+    void keepStrayVars(std::string_view bytes);
+    void placeStrayVars();
+    void stripEndsec(std::int32_t r);
+    void openImplicitSection(std::int32_t r, Section section, const char *name);
+    void closeImplicitSection(std::int32_t beforeRec);
 
     Drawing::Impl &d;
     QString m_file;
@@ -84,9 +93,17 @@ private:
     Quick m_q;
     bool m_inRecord = false;
     bool m_in102 = false;
+    bool m_inXdata = false;
     bool m_done = false;
     bool m_started = false;
     size_t m_eofEnd = 0;
+    // Header variables found outside the HEADER section ("9 $NAME" and its
+    // value groups, as written), to be moved into it.
+    std::vector<std::pair<std::string, std::string>> m_strayVars;
+    bool m_implicitSection = false;   // a section the file forgot to open
+    std::string m_sectionName;        // of the open section, upper case
+    std::string m_lastClosedName;     // of the section the last ENDSEC closed
+    std::int32_t m_lastEndsec = -1;   // that ENDSEC, while nothing followed it
 
     Section m_section = Section::None;
     QString m_table;            // table being read
@@ -250,26 +267,47 @@ void Parser::run()
     }
     d.codec = std::make_unique<TextCodec>(false, QStringLiteral("ANSI_1252"));
 
-    // Anything before the first group 0 must be comments.
+    // Anything before the first group 0 must be comments; header variables
+    // there are moved into the HEADER section.
     RawGroup g;
     size_t firstRecord = m_pos;
+    const size_t start = m_pos;
     bool sawStart = false;
+    std::string comments(m_data, start); // sentinel, BOM and 999 groups
+    bool inStrayVar = false;
     while (!m_done && nextGroup(g)) {
         if (!sawStart) {
-            if (g.code == 999)
+            const std::string_view groupBytes(m_data + g.begin, g.end - g.begin);
+            if (g.code == 999) {
+                comments.append(groupBytes);
+                inStrayVar = false;
                 continue;
+            }
+            if (g.code == 9 && trimmed(str(g)).substr(0, 1) == "$") {
+                m_strayVars.emplace_back(std::string(trimmed(str(g))), std::string(groupBytes));
+                inStrayVar = true;
+                continue;
+            }
+            if (inStrayVar && g.code != 0) {
+                m_strayVars.back().second.append(groupBytes);
+                continue;
+            }
             if (g.code != 0 || !ieq(trimmed(str(g)), "SECTION"))
                 fail(g.begin, QStringLiteral("not a DXF file"));
             sawStart = true;
             m_started = true;
             firstRecord = g.begin;
-            d.prefix.assign(m_data, firstRecord);
+            if (m_strayVars.empty())
+                d.prefix.assign(m_data, firstRecord);
+            else
+                d.prefix = std::move(comments);
         }
         if (g.code == 0) {
             if (m_inRecord)
                 closeRecord(g.begin);
             m_inRecord = true;
             m_in102 = false;
+            m_inXdata = false;
             m_q = Quick();
             m_q.begin = g.begin;
             m_q.type = trimmed(str(g));
@@ -280,12 +318,16 @@ void Parser::run()
             }
             continue;
         }
-        if (g.code == 102) {
+        if (g.code == 102 && !m_inXdata) {
             const std::string_view v = trimmed(str(g));
             m_in102 = !v.empty() && v.front() == '{';
             continue;
         }
-        if (m_in102 || g.code >= 1000)
+        // Like the model's own look-ups: nothing in 102 groups, nothing
+        // from the first xdata group on.
+        if (g.code >= 1000)
+            m_inXdata = true;
+        if (m_in102 || m_inXdata)
             continue;
         switch (g.code) {
         case 2:
@@ -316,9 +358,166 @@ void Parser::run()
     }
     if (!sawStart)
         fail(m_pos, QStringLiteral("not a DXF file"));
-    if (!m_done)
-        fail(m_size, QStringLiteral("unexpected end of file (no EOF marker)"));
+    if (!m_done) {
+        // A file that ends after a whole section lost nothing but its EOF
+        // marker; one that ends inside a section was cut short.
+        if (m_inRecord)
+            closeRecord(m_size);
+        if (m_section != Section::None && !m_implicitSection)
+            fail(m_size, QStringLiteral("unexpected end of file (no EOF marker)"));
+        if (!m_table.isEmpty() || m_block >= 0)
+            fail(m_size, QStringLiteral("unexpected end of file (no EOF marker)"));
+        closeImplicitSection(-1);
+        // The last line may lack its line ending.
+        const std::int32_t last = std::int32_t(d.recs.size()) - 1;
+        if (d.fmt == Format::Ascii && last >= 0) {
+            const std::string_view b = d.recBytes(last);
+            if (!b.empty() && b.back() != '\n') {
+                std::string fixed(b);
+                fixed += d.style.crlf ? "\r\n" : "\n";
+                d.recs[size_t(last)].edit = std::int32_t(d.edits.size());
+                d.edits.push_back(std::move(fixed));
+            }
+        }
+        Rec eof;
+        eof.kind = RecKind::Eof;
+        eof.edit = std::int32_t(d.edits.size());
+        d.edits.push_back(d.buildRecord({{0, "EOF"}}));
+        d.recs.push_back(eof);
+        note(QStringLiteral("the end-of-file marker was missing and has been added"));
+    }
+    placeStrayVars();
+    d.sourceEnd = m_done ? m_eofEnd : m_size;
+    // A mended drawing differs from its file until it is saved.
+    d.dirty = !d.repairs.isEmpty();
     finish();
+}
+
+void Parser::note(const QString &repair)
+{
+    if (!d.repairs.contains(repair))
+        d.repairs << repair;
+}
+
+// A record made here, written before record r (-1: at the end).
+std::int32_t Parser::insertBefore(std::int32_t r, const std::vector<std::pair<int, std::string>> &groups,
+                                  RecKind kind)
+{
+    if (r < 0) {
+        Rec x;
+        x.kind = kind;
+        x.edit = std::int32_t(d.edits.size());
+        d.edits.push_back(d.buildRecord(groups));
+        d.recs.push_back(x);
+        return std::int32_t(d.recs.size() - 1);
+    }
+    const std::int32_t n = d.appendRecord(d.buildRecord(groups), kind);
+    d.insertedBefore[r].push_back(n);
+    return n;
+}
+
+void Parser::keepStrayVars(std::string_view bytes)
+{
+    // "9 $NAME" starts a variable; its value groups follow until the next 9.
+    scanGroups(bytes, d.fmt, m_groups);
+    for (const Group &g : m_groups) {
+        const std::string_view gb = bytes.substr(g.begin, g.end - g.begin);
+        if (g.code == 9 && trimmed(stringValue(bytes, g, d.fmt)).substr(0, 1) == "$")
+            m_strayVars.emplace_back(std::string(trimmed(stringValue(bytes, g, d.fmt))), std::string(gb));
+        else if (!m_strayVars.empty() && g.code != 0 && g.code != 9 && !m_strayVars.back().second.empty())
+            m_strayVars.back().second.append(gb);
+    }
+}
+
+// Puts the stray header variables into the HEADER section (made before
+// the first section when the file has none); a variable the header has
+// already keeps the header's value.
+void Parser::placeStrayVars()
+{
+    if (m_strayVars.empty())
+        return;
+    std::string header;
+    if (d.headerRec >= 0) {
+        header = std::string(d.recBytes(d.headerRec));
+    } else {
+        header = d.buildRecord({{0, "SECTION"}, {2, "HEADER"}});
+    }
+    std::vector<Group> gs;
+    scanGroups(header, d.fmt, gs);
+    std::vector<std::string> have;
+    for (const Group &g : gs)
+        if (g.code == 9)
+            have.emplace_back(trimmed(stringValue(header, g, d.fmt)));
+    for (auto &[name, bytes] : m_strayVars) {
+        if (std::find(have.begin(), have.end(), name) != have.end())
+            continue;
+        // A variable without a value is dropped.
+        std::vector<Group> vg;
+        scanGroups(bytes, d.fmt, vg);
+        if (vg.size() < 2)
+            continue;
+        if (d.fmt == Format::Ascii && !bytes.empty() && bytes.back() != '\n')
+            bytes += d.style.crlf ? "\r\n" : "\n";
+        if (d.fmt == Format::Ascii && !header.empty() && header.back() != '\n')
+            header += d.style.crlf ? "\r\n" : "\n";
+        header += bytes;
+        have.push_back(name);
+    }
+    m_strayVars.clear();
+    if (d.headerRec >= 0) {
+        Rec &x = d.recs[size_t(d.headerRec)];
+        if (x.edit < 0) {
+            x.edit = std::int32_t(d.edits.size());
+            d.edits.push_back(std::move(header));
+        } else {
+            d.edits[size_t(x.edit)] = std::move(header);
+        }
+    } else {
+        const std::int32_t sec = d.appendRecord(std::move(header), RecKind::Section);
+        const std::int32_t end = d.appendRecord(d.buildRecord({{0, "ENDSEC"}}), RecKind::EndSec);
+        auto &list = d.insertedBefore[0];
+        list.insert(list.begin(), {sec, end});
+        d.headerRec = sec;
+    }
+    note(QStringLiteral("header variables outside the HEADER section have been moved into it"));
+}
+
+// An ENDSEC is one group; variables after it are kept for the header,
+// anything else there is dropped.
+void Parser::stripEndsec(std::int32_t r)
+{
+    const std::string_view bytes = d.recBytes(r);
+    scanGroups(bytes, d.fmt, m_groups);
+    if (m_groups.size() <= 1)
+        return;
+    const std::string first(bytes.substr(0, m_groups[0].end));
+    const std::string rest(bytes.substr(m_groups[0].end));
+    keepStrayVars(rest);
+    Rec &x = d.recs[size_t(r)];
+    x.edit = std::int32_t(d.edits.size());
+    d.edits.push_back(first);
+    note(QStringLiteral("groups after an ENDSEC have been moved or removed"));
+}
+
+void Parser::openImplicitSection(std::int32_t r, Section section, const char *name)
+{
+    insertBefore(r, {{0, "SECTION"}, {2, name}}, RecKind::Section);
+    m_section = section;
+    m_sectionName = name;
+    m_implicitSection = true;
+    note(QStringLiteral("a %1 standing outside any section has been put into a %2 section")
+             .arg(section == Section::Tables ? QStringLiteral("table") : QStringLiteral("block"),
+                  QLatin1String(name)));
+}
+
+void Parser::closeImplicitSection(std::int32_t beforeRec)
+{
+    if (!m_implicitSection)
+        return;
+    insertBefore(beforeRec, {{0, "ENDSEC"}}, RecKind::EndSec);
+    m_implicitSection = false;
+    m_section = Section::None;
+    m_lastEndsec = -1;
 }
 
 void Parser::closeRecord(size_t end)
@@ -335,12 +534,15 @@ void Parser::closeRecord(size_t end)
 
 void Parser::onRecord(std::int32_t r)
 {
-    Rec &rec = d.recs[size_t(r)];
+    // Records made here may move the vector: look the record up each time.
+    auto rec = [&]() -> Rec & { return d.recs[size_t(r)]; };
     const std::string_view type = m_q.type;
     if (ieq(type, "SECTION")) {
+        if (m_implicitSection && m_table.isEmpty() && m_block < 0)
+            closeImplicitSection(r);
         if (m_section != Section::None)
             fail(m_q.begin, QStringLiteral("SECTION inside a section (missing ENDSEC)"));
-        rec.kind = RecKind::Section;
+        rec().kind = RecKind::Section;
         const std::string_view name = trimmed(m_q.name);
         if (name.empty())
             fail(m_q.begin, QStringLiteral("SECTION without a name"));
@@ -351,26 +553,79 @@ void Parser::onRecord(std::int32_t r)
                     : ieq(name, "ENTITIES") ? Section::Entities
                     : ieq(name, "OBJECTS")  ? Section::Objects
                                             : Section::Other;
-        if (m_section == Section::Header)
+        m_sectionName = QString::fromLatin1(name.data(), qsizetype(name.size())).toUpper().toStdString();
+        if (m_section == Section::Header) {
             onHeader(r);
+            if (!m_strayVars.empty()) {
+                placeStrayVars();
+                onHeader(r);
+            }
+        } else {
+            if (!m_strayVars.empty()) {
+                // Variables before the first section say how to read the rest.
+                const bool early = d.headerRec < 0 && r == 0;
+                placeStrayVars();
+                if (early)
+                    onHeader(d.headerRec);
+            }
+            // A section that goes on right after it ended is one section:
+            // other readers keep only the last of two.
+            if (m_lastEndsec >= 0 && m_sectionName == m_lastClosedName
+                && !d.recs[size_t(m_lastEndsec)].deleted) {
+                d.recs[size_t(m_lastEndsec)].deleted = true;
+                rec().deleted = true;
+                note(QStringLiteral("sections of the same name one after the other have been joined"));
+            }
+            if (m_section == Section::Tables && d.tablesFirstRec < 0)
+                d.tablesFirstRec = r;
+            if (d.contentStartRec < 0 && m_section != Section::Classes)
+                d.contentStartRec = r;
+        }
+        m_lastEndsec = -1;
         return;
     }
     if (ieq(type, "EOF")) {
-        rec.kind = RecKind::Eof;
+        rec().kind = RecKind::Eof;
+        if (m_implicitSection && m_table.isEmpty() && m_block < 0)
+            closeImplicitSection(r);
         if (m_section != Section::None)
             fail(m_q.begin, QStringLiteral("unexpected end of file (section not closed)"));
+        if (d.contentStartRec < 0)
+            d.contentStartRec = r;
         return;
     }
-    if (m_section == Section::None)
-        fail(m_q.begin, QStringLiteral("\"%1\" outside a section")
-                            .arg(QString::fromLatin1(type.data(), qsizetype(std::min<size_t>(type.size(), 40)))));
+    if (m_section == Section::None) {
+        // What other readers open all the same: a surplus ENDSEC, a table
+        // or a block that stands outside any section.
+        if (ieq(type, "ENDSEC")) {
+            rec().kind = RecKind::EndSec;
+            stripEndsec(r);
+            rec().deleted = true;
+            note(QStringLiteral("an ENDSEC outside any section has been removed"));
+            return;
+        }
+        if (ieq(type, "TABLE"))
+            openImplicitSection(r, Section::Tables, "TABLES");
+        else if (ieq(type, "BLOCK"))
+            openImplicitSection(r, Section::Blocks, "BLOCKS");
+        else
+            fail(m_q.begin, QStringLiteral("\"%1\" outside a section")
+                                .arg(QString::fromLatin1(type.data(), qsizetype(std::min<size_t>(type.size(), 40)))));
+    }
+    m_lastEndsec = -1;
     if (ieq(type, "ENDSEC")) {
         if (!m_table.isEmpty())
             fail(m_q.begin, QStringLiteral("table %1 not closed (missing ENDTAB)").arg(m_table));
         if (m_block >= 0)
             fail(m_q.begin, QStringLiteral("block not closed (missing ENDBLK)"));
-        rec.kind = RecKind::EndSec;
+        rec().kind = RecKind::EndSec;
+        stripEndsec(r);
+        if (m_section == Section::Tables && d.tablesEndRec < 0)
+            d.tablesEndRec = r;
         m_section = Section::None;
+        m_implicitSection = false;
+        m_lastClosedName = m_sectionName;
+        m_lastEndsec = r;
         return;
     }
     switch (m_section) {
@@ -378,7 +633,7 @@ void Parser::onRecord(std::int32_t r)
         if (ieq(type, "TABLE")) {
             if (!m_table.isEmpty())
                 fail(m_q.begin, QStringLiteral("TABLE inside a table (missing ENDTAB)"));
-            rec.kind = RecKind::Table;
+            rec().kind = RecKind::Table;
             m_table = QString::fromLatin1(trimmed(m_q.name).data(), qsizetype(trimmed(m_q.name).size())).toUpper();
             if (m_table.isEmpty())
                 fail(m_q.begin, QStringLiteral("TABLE without a name"));
@@ -390,14 +645,14 @@ void Parser::onRecord(std::int32_t r)
         } else if (ieq(type, "ENDTAB")) {
             if (m_table.isEmpty())
                 fail(m_q.begin, QStringLiteral("ENDTAB outside a table"));
-            rec.kind = RecKind::EndTab;
+            rec().kind = RecKind::EndTab;
             if (m_table == QLatin1String("LAYER"))
                 d.layerEndtabRec = r;
             m_table.clear();
         } else {
             if (m_table.isEmpty())
                 fail(m_q.begin, QStringLiteral("table entry outside a table"));
-            rec.kind = RecKind::TableEntry;
+            rec().kind = RecKind::TableEntry;
             onTableEntry(r);
         }
         return;
@@ -405,7 +660,7 @@ void Parser::onRecord(std::int32_t r)
         if (ieq(type, "BLOCK")) {
             if (m_block >= 0)
                 fail(m_q.begin, QStringLiteral("BLOCK inside a block (missing ENDBLK)"));
-            rec.kind = RecKind::Block;
+            rec().kind = RecKind::Block;
             Block b;
             b.name = d.decode(m_q.name);
             b.rec = r;
@@ -416,28 +671,28 @@ void Parser::onRecord(std::int32_t r)
         } else if (ieq(type, "ENDBLK")) {
             if (m_block < 0)
                 fail(m_q.begin, QStringLiteral("ENDBLK without BLOCK"));
-            rec.kind = RecKind::EndBlk;
+            rec().kind = RecKind::EndBlk;
             onEntity(r, RecKind::EndBlk);
             m_block = -1;
         } else {
             if (m_block < 0)
                 fail(m_q.begin, QStringLiteral("entity outside a block"));
-            rec.kind = RecKind::Entity;
+            rec().kind = RecKind::Entity;
             onEntity(r, RecKind::Entity);
         }
         return;
     case Section::Entities:
-        rec.kind = RecKind::Entity;
+        rec().kind = RecKind::Entity;
         onEntity(r, RecKind::Entity);
         return;
     case Section::Objects:
-        rec.kind = RecKind::Object;
+        rec().kind = RecKind::Object;
         onObject(r);
         return;
     case Section::Header:
         fail(m_q.begin, QStringLiteral("unexpected group 0 in the HEADER section"));
     default:
-        rec.kind = RecKind::Other;
+        rec().kind = RecKind::Other;
         if (auto h = parseHandle(m_q.handle))
             m_maxHandle = std::max(m_maxHandle, *h);
         return;
@@ -450,33 +705,42 @@ void Parser::onHeader(std::int32_t r)
     const std::string_view bytes = d.recBytes(r);
     scanGroups(bytes, d.fmt, m_groups);
     QString codePage;
+    std::string_view clayer;
+    bool haveClayer = false;
     for (size_t i = 0; i + 1 < m_groups.size(); ++i) {
         const Group &g = m_groups[i];
         if (g.code != 9)
             continue;
         const std::string_view var = trimmed(stringValue(bytes, g, d.fmt));
         const Group &v = m_groups[i + 1];
-        const std::string_view val = trimmed(stringValue(bytes, v, d.fmt));
-        if (var == "$ACADVER") {
+        if (v.code == 9 || v.code == 0)
+            continue; // a variable without a value
+        // Text only from a group that holds text.
+        const bool text = valueType(v.code) == ValueType::String;
+        const std::string_view val = text ? trimmed(stringValue(bytes, v, d.fmt)) : std::string_view();
+        if (var == "$ACADVER" && text) {
             d.acadver = QString::fromLatin1(val.data(), qsizetype(val.size())).toUpper();
-        } else if (var == "$DWGCODEPAGE") {
+        } else if (var == "$DWGCODEPAGE" && text) {
             codePage = QString::fromLatin1(val.data(), qsizetype(val.size()));
-        } else if (var == "$HANDSEED") {
+        } else if (var == "$HANDSEED" && text) {
             if (auto h = parseHandle(val))
                 d.nextHandle = std::max<std::uint64_t>(d.nextHandle, *h);
         } else if (var == "$HANDLING") {
             d.hasHandles = intValue(bytes, v, d.fmt).value_or(0) != 0;
         } else if (var == "$PSTYLEMODE") {
-            d.pstyleMode = int(intValue(bytes, v, d.fmt).value_or(1));
+            d.pstyleMode = intValue(bytes, v, d.fmt).value_or(1) == 0 ? 0 : 1;
+        } else if (var == "$CLAYER" && text) {
+            // The last one counts, as for other readers; a change writes
+            // every one.
+            clayer = stringValue(bytes, v, d.fmt);
+            haveClayer = true;
         }
     }
+    d.version = Drawing::Impl::versionNumber(d.acadver);
     d.codePage = codePage;
-    d.codec = std::make_unique<TextCodec>(d.acadver >= QLatin1String("AC1021"), codePage);
-    // $CLAYER needs the codec.
-    for (size_t i = 0; i + 1 < m_groups.size(); ++i)
-        if (m_groups[i].code == 9
-            && trimmed(stringValue(bytes, m_groups[i], d.fmt)) == "$CLAYER")
-            d.clayer = d.decode(stringValue(bytes, m_groups[i + 1], d.fmt));
+    d.codec = std::make_unique<TextCodec>(d.version >= 1021, codePage);
+    if (haveClayer)
+        d.clayer = d.decode(clayer);
     if (d.isR2000Plus())
         d.hasHandles = true;
     // Integers padded to 6 columns, as the CAD application writes them?
@@ -639,6 +903,24 @@ void Parser::finish()
                             d.plotStyleNames.emplace(psHandle, psName);
                 }
     }
+    // Layers the table lacks but objects or $CLAYER name, and layer "0",
+    // are layers all the same, with default properties ("0" first).
+    {
+        if (!d.clayer.trimmed().isEmpty())
+            d.slotForName(d.clayer, true);
+        const LayerId zero = d.slotForName(QStringLiteral("0"), true);
+        std::vector<LayerId> implicit;
+        for (LayerId id = 0; id < LayerId(d.layerSlots.size()); ++id)
+            if (d.layerSlots[size_t(id)].rec < 0 && id != zero)
+                implicit.push_back(id);
+        if (d.layerSlots[size_t(zero)].rec < 0)
+            d.order.insert(d.order.begin(), zero);
+        d.order.insert(d.order.end(), implicit.begin(), implicit.end());
+        const QString continuous = d.continuousName();
+        for (Slot &s : d.layerSlots)
+            if (s.rec < 0)
+                s.linetype = continuous;
+    }
     // Files without handles still get handles for the caller; they are not
     // written.
     d.nextHandle = std::max(d.nextHandle, m_maxHandle + 1);
@@ -670,42 +952,131 @@ std::string Drawing::Impl::headerBytes() const
         return std::string(orig);
     RecordEditor ed(std::string(orig), fmt, styleOf(headerRec));
     for (const auto &[var, value] : vars) {
+        const auto &[code, text] = value;
         bool found = false;
-        for (int i = 0; i + 1 < int(ed.groups().size()); ++i) {
+        // Every occurrence: readers differ in which one they keep.
+        for (int i = 0; i < int(ed.groups().size()); ++i) {
             const Group &g = ed.groups()[size_t(i)];
-            if (g.code == 9 && trimmed(stringValue(ed.bytes(), g, fmt)) == var) {
-                ed.setString(i + 1, value.second);
-                found = true;
-                break;
-            }
+            if (g.code != 9 || trimmed(stringValue(ed.bytes(), g, fmt)) != var)
+                continue;
+            found = true;
+            const int next = i + 1;
+            const int n = int(ed.groups().size());
+            if (next < n && ed.groups()[size_t(next)].code == code)
+                ed.setString(next, text);
+            else if (next < n && ed.groups()[size_t(next)].code != 9 && ed.groups()[size_t(next)].code != 0)
+                ed.replaceString(next, code, text); // a value of another type
+            else
+                ed.insertString(next, code, text);
+            ++i;
         }
         if (!found) {
             ed.insertString(int(ed.groups().size()), 9, var);
-            ed.insertString(int(ed.groups().size()), value.first, value.second);
+            ed.insertString(int(ed.groups().size()), code, text);
         }
     }
     return ed.takeBytes();
 }
 
+std::string Drawing::Impl::buildRecord(const std::vector<std::pair<int, std::string>> &groups) const
+{
+    RecordEditor ed(std::string(), fmt, style);
+    for (const auto &[code, value] : groups) {
+        const ValueType t = valueType(code);
+        if (t == ValueType::String)
+            ed.insertString(int(ed.groups().size()), code, value);
+        else
+            ed.insertInt(int(ed.groups().size()), code, parseInt(value).value_or(0));
+    }
+    return ed.takeBytes();
+}
+
+void Drawing::Impl::ensureHeader()
+{
+    if (headerRec >= 0 || recs.empty())
+        return;
+    const std::int32_t sec = appendRecord(buildRecord({{0, "SECTION"}, {2, "HEADER"}}), RecKind::Section);
+    const std::int32_t end = appendRecord(buildRecord({{0, "ENDSEC"}}), RecKind::EndSec);
+    auto &list = insertedBefore[0];
+    list.insert(list.begin(), {sec, end});
+    headerRec = sec;
+}
+
+void Drawing::Impl::setHeaderVar(const std::string &var, int code, std::string value)
+{
+    ensureHeader();
+    headerOverrides[var] = {code, std::move(value)};
+    dirty = true;
+}
+
+void Drawing::Impl::ensureLayerTable()
+{
+    if (layerTableRec >= 0 && layerEndtabRec >= 0)
+        return;
+    std::vector<std::pair<int, std::string>> table{{0, "TABLE"}, {2, "LAYER"}};
+    if (isR2000Plus()) {
+        layerTableHandle = newHandle();
+        table.insert(table.end(), {{5, formatHandle(layerTableHandle)},
+                                   {330, "0"},
+                                   {100, "AcDbSymbolTable"}});
+    }
+    table.emplace_back(70, "0");
+    const bool haveTables = tablesEndRec >= 0;
+    const std::int32_t before = haveTables ? tablesEndRec
+                                : contentStartRec >= 0 ? contentStartRec
+                                                       : std::int32_t(recs.size() - 1);
+    std::vector<std::int32_t> made;
+    if (!haveTables)
+        made.push_back(appendRecord(buildRecord({{0, "SECTION"}, {2, "TABLES"}}), RecKind::Section));
+    layerTableRec = appendRecord(buildRecord(table), RecKind::Table);
+    made.push_back(layerTableRec);
+    layerEndtabRec = appendRecord(buildRecord({{0, "ENDTAB"}}), RecKind::EndTab);
+    made.push_back(layerEndtabRec);
+    if (!haveTables) {
+        tablesEndRec = appendRecord(buildRecord({{0, "ENDSEC"}}), RecKind::EndSec);
+        made.push_back(tablesEndRec);
+    }
+    auto &list = insertedBefore[before];
+    list.insert(list.end(), made.begin(), made.end());
+    dirty = true;
+}
+
+void Drawing::Impl::writeRec(std::int32_t r, const std::function<void(std::string_view)> &sink) const
+{
+    // Records made later (new layers, a new header) go before their place.
+    auto ins = insertedBefore.find(r);
+    if (ins != insertedBefore.end())
+        for (std::int32_t n : ins->second)
+            writeRec(n, sink);
+    if (recs[size_t(r)].deleted)
+        return;
+    if (r == headerRec && (!headerOverrides.empty() || handseedChanged))
+        sink(headerBytes());
+    else
+        sink(recBytes(r));
+}
+
 void Drawing::Impl::writeTo(const std::function<void(std::string_view)> &sink) const
 {
     sink(prefix);
-    for (std::int32_t r = 0; r < std::int32_t(recs.size()); ++r) {
-        const Rec &x = recs[size_t(r)];
-        if (x.inserted)
-            continue;
-        auto ins = insertedBefore.find(r);
-        if (ins != insertedBefore.end())
-            for (std::int32_t n : ins->second)
-                if (!recs[size_t(n)].deleted)
-                    sink(recBytes(n));
-        if (x.deleted)
-            continue;
-        if (r == headerRec && (!headerOverrides.empty() || handseedChanged))
-            sink(headerBytes());
-        else
-            sink(recBytes(r));
+    for (std::int32_t r = 0; r < std::int32_t(recs.size()); ++r)
+        if (!recs[size_t(r)].inserted)
+            writeRec(r, sink);
+}
+
+int Drawing::Impl::versionNumber(const QString &acadver)
+{
+    const QString v = acadver.trimmed().toUpper();
+    if (v.size() == 6 && v.startsWith(QLatin1String("AC"))) {
+        bool ok = false;
+        const int n = v.mid(2).toInt(&ok);
+        if (ok && v[2].isDigit())
+            return n;
     }
+    // "AC2.10", "AC1.50": the releases before numbered versions.
+    if (v.startsWith(QLatin1String("AC")) && v.contains(QLatin1Char('.')))
+        return 0;
+    return 1009;
 }
 
 } // namespace host

@@ -1,8 +1,12 @@
 #include "host/dxf/groups.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <climits>
+#include <stdexcept>
 
 namespace host::dxf {
 
@@ -178,8 +182,13 @@ std::optional<long long> intValue(std::string_view rec, const Group &g, Format f
         return readLE<std::int64_t>(p);
     case ValueType::Bool:
         return static_cast<unsigned char>(*p);
-    case ValueType::Double:
-        return static_cast<long long>(readLE<double>(p));
+    case ValueType::Double: {
+        // Only what long long can hold: [-2^63, 2^63).
+        const double v = readLE<double>(p);
+        if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
+            return std::nullopt;
+        return static_cast<long long>(v);
+    }
     case ValueType::String:
         return parseInt(rec.substr(g.valBegin, g.valEnd - g.valBegin));
     case ValueType::Chunk:
@@ -188,14 +197,25 @@ std::optional<long long> intValue(std::string_view rec, const Group &g, Format f
     return std::nullopt;
 }
 
+int intIn(std::optional<long long> v, long long lo, long long hi, int fallback)
+{
+    if (!v || *v < lo || *v > hi || *v < INT_MIN || *v > INT_MAX)
+        return fallback;
+    return int(*v);
+}
+
 std::optional<double> realValue(std::string_view rec, const Group &g, Format fmt)
 {
     if (fmt == Format::Ascii)
         return parseReal(rec.substr(g.valBegin, g.valEnd - g.valBegin));
     const char *p = rec.data() + g.valBegin;
     switch (valueType(g.code)) {
-    case ValueType::Double:
-        return readLE<double>(p);
+    case ValueType::Double: {
+        const double v = readLE<double>(p);
+        if (!std::isfinite(v))
+            return std::nullopt;
+        return v;
+    }
     case ValueType::String:
         return parseReal(rec.substr(g.valBegin, g.valEnd - g.valBegin));
     case ValueType::Chunk:
@@ -257,7 +277,7 @@ std::optional<double> parseReal(std::string_view text)
         return std::nullopt;
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
@@ -401,6 +421,8 @@ std::string RecordEditor::encodeGroup(int code, std::string_view asciiValue, lon
 void RecordEditor::setString(int i, std::string_view value)
 {
     const Group g = m_groups[size_t(i)];
+    if (valueType(g.code) != ValueType::String)
+        throw std::logic_error("a string written into a group of another type");
     if (m_fmt == Format::Ascii) {
         splice(g.valBegin, g.valEnd, value);
     } else {
@@ -413,15 +435,25 @@ void RecordEditor::setString(int i, std::string_view value)
 void RecordEditor::setInt(int i, long long value)
 {
     const Group g = m_groups[size_t(i)];
+    const ValueType t = valueType(g.code);
+    if (t != ValueType::Int16 && t != ValueType::Int32 && t != ValueType::Int64 && t != ValueType::Bool)
+        throw std::logic_error("an integer written into a group of another type");
     if (m_fmt == Format::Ascii) {
+        // A padded value keeps its width, however wide it was.
         const std::string_view old(m_bytes.data() + g.valBegin, g.valEnd - g.valBegin);
-        char buf[32];
-        const bool padded = !old.empty() && old.front() == ' ';
-        std::snprintf(buf, sizeof buf, "%*lld", padded ? int(old.size()) : 0, value);
-        splice(g.valBegin, g.valEnd, buf);
+        std::string text = std::to_string(value);
+        if (!old.empty() && old.front() == ' ' && text.size() < old.size())
+            text.insert(0, old.size() - text.size(), ' ');
+        splice(g.valBegin, g.valEnd, text);
     } else {
         splice(g.valBegin, g.end, binaryValue(g.code, {}, value, true));
     }
+}
+
+void RecordEditor::replaceString(int i, int code, std::string_view value)
+{
+    const Group g = m_groups[size_t(i)];
+    splice(g.begin, g.end, encodeGroup(code, value, 0, false));
 }
 
 void RecordEditor::remove(int i)
@@ -430,11 +462,42 @@ void RecordEditor::remove(int i)
     splice(g.begin, g.end, {});
 }
 
+void RecordEditor::removeAll(std::vector<int> indexes)
+{
+    if (indexes.empty())
+        return;
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    std::string out;
+    out.reserve(m_bytes.size());
+    std::uint32_t kept = 0; // bytes before this are copied or dropped
+    for (int i : indexes) {
+        if (i < 0 || size_t(i) >= m_groups.size())
+            continue;
+        const Group &g = m_groups[size_t(i)];
+        out.append(m_bytes, kept, g.begin - kept);
+        kept = g.end;
+    }
+    out.append(m_bytes, kept, std::string::npos);
+    m_bytes = std::move(out);
+    scanGroups(m_bytes, m_fmt, m_groups);
+}
+
 void RecordEditor::insertString(int i, int code, std::string_view value)
 {
     const std::uint32_t at = i < int(m_groups.size()) ? m_groups[size_t(i)].begin
                                                       : std::uint32_t(m_bytes.size());
     splice(at, at, encodeGroup(code, value, 0, false));
+}
+
+void RecordEditor::insertStrings(int i, const std::vector<std::pair<int, std::string>> &groups)
+{
+    const std::uint32_t at = i < int(m_groups.size()) ? m_groups[size_t(i)].begin
+                                                      : std::uint32_t(m_bytes.size());
+    std::string bytes;
+    for (const auto &[code, value] : groups)
+        bytes += encodeGroup(code, value, 0, false);
+    splice(at, at, bytes);
 }
 
 void RecordEditor::insertInt(int i, int code, long long value)

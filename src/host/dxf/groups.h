@@ -49,8 +49,13 @@ void scanGroups(std::string_view rec, Format fmt, std::vector<Group> &out);
 std::string valueText(std::string_view rec, const Group &g, Format fmt);
 // The raw string bytes of a string-valued group (ASCII: the line).
 std::string_view stringValue(std::string_view rec, const Group &g, Format fmt);
+// Numbers as written; nullopt when the value is not a number or does not fit
+// (a binary double that is not finite or beyond the range of long long).
 std::optional<long long> intValue(std::string_view rec, const Group &g, Format fmt);
+// Finite values only: "nan" and "inf" are no numbers here.
 std::optional<double> realValue(std::string_view rec, const Group &g, Format fmt);
+// v as an int when it is one and lies in [lo, hi]; else fallback.
+int intIn(std::optional<long long> v, long long lo, long long hi, int fallback);
 
 // A value without its surrounding blanks (and a stray CR at its end).
 std::string_view trimmed(std::string_view s);
@@ -72,18 +77,29 @@ public:
     const std::vector<Group> &groups() const { return m_groups; }
     int find(int code, int from = 0) const; // index or -1
 
-    // Replace the value of group i.  Integers keep the width of a padded
-    // value; strings are the encoded bytes.
+    // Replace the value of group i, which must be of the value's type
+    // (std::logic_error otherwise: the bytes would no longer scan).
+    // Integers keep the width of a padded value; strings are the encoded
+    // bytes.
     void setString(int i, std::string_view value);
     void setInt(int i, long long value);
+    // Replaces group i by a string group of another code.
+    void replaceString(int i, int code, std::string_view value);
     void remove(int i);
+    // Removes every group whose index is listed (any order, repeats
+    // allowed), in one pass over the record.
+    void removeAll(std::vector<int> indexes);
     // Insert a new group before group i (i == size appends).
     void insertString(int i, int code, std::string_view value);
     void insertInt(int i, int code, long long value);
+    // Inserts several string groups before group i, in one splice.
+    void insertStrings(int i, const std::vector<std::pair<int, std::string>> &groups);
 
-private:
+    // The bytes of one group in this record's form and style.
     std::string encodeGroup(int code, std::string_view asciiValue, long long intVal,
                             bool isInt) const;
+
+private:
     void splice(std::uint32_t from, std::uint32_t to, std::string_view with);
 
     std::string m_bytes;

@@ -56,16 +56,24 @@ QByteArray TextCodec::converterFor(const QString &codePage)
         {"ANSI_1253", "windows-1253"}, {"ANSI_1254", "windows-1254"},
         {"ANSI_1255", "windows-1255"}, {"ANSI_1256", "windows-1256"},
         {"ANSI_1257", "windows-1257"}, {"ANSI_1258", "windows-1258"},
-        {"DOS437", "IBM437"},          {"DOS850", "IBM850"},
-        {"DOS852", "IBM852"},          {"DOS855", "IBM855"},
-        {"DOS857", "IBM857"},          {"DOS860", "IBM860"},
-        {"DOS861", "IBM861"},          {"DOS863", "IBM863"},
-        {"DOS864", "IBM864"},          {"DOS865", "IBM865"},
+        {"DOS437", "IBM437"},          {"DOS737", "ibm-737"},
+        {"DOS850", "IBM850"},          {"DOS852", "IBM852"},
+        {"DOS855", "IBM855"},          {"DOS857", "IBM857"},
+        {"DOS860", "IBM860"},          {"DOS861", "IBM861"},
+        {"DOS863", "IBM863"},          {"DOS864", "IBM864"},
+        {"DOS865", "IBM865"},          {"DOS866", "IBM866"},
         {"DOS869", "IBM869"},          {"DOS932", "windows-31j"},
         {"ISO8859-1", "ISO-8859-1"},   {"ISO8859-2", "ISO-8859-2"},
-        {"ISO8859-5", "ISO-8859-5"},   {"ISO8859-7", "ISO-8859-7"},
-        {"ISO8859-9", "ISO-8859-9"},   {"BIG5", "Big5"},
-        {"GB2312", "GBK"},             {"KSC5601", "windows-949"},
+        {"ISO8859-3", "ISO-8859-3"},   {"ISO8859-4", "ISO-8859-4"},
+        {"ISO8859-5", "ISO-8859-5"},   {"ISO8859-6", "ISO-8859-6"},
+        {"ISO8859-7", "ISO-8859-7"},   {"ISO8859-8", "ISO-8859-8"},
+        {"ISO8859-9", "ISO-8859-9"},   {"ISO8859-15", "ISO-8859-15"},
+        {"BIG5", "Big5"},              {"GB2312", "GBK"},
+        {"KSC5601", "windows-949"},    {"JOHAB", "johab"},
+        {"MAC-ROMAN", "macintosh"},
+        // Names that promise nothing beyond ASCII: the CAD application's
+        // default code page reads ASCII as it is and keeps any other byte.
+        {"ASCII", "windows-1252"},     {"UNDEFINED", "windows-1252"},
     };
     for (const Entry &e : table)
         if (cp == QLatin1String(e.dxf))
@@ -81,14 +89,21 @@ TextCodec::TextCodec(bool utf8, const QString &codePage) : m_utf8(utf8)
     }
     m_converter = converterFor(codePage);
     m_name = codePage.trimmed().isEmpty() ? QStringLiteral("ANSI_1252") : codePage.trimmed();
-    if (m_converter.isEmpty())
-        m_converter = "windows-1252";
-    m_decoder = QStringDecoder(m_converter.constData(), QStringConverter::Flag::Stateless);
-    m_encoder = QStringEncoder(m_converter.constData(), QStringConverter::Flag::Stateless);
-    if (!m_decoder.isValid() || !m_encoder.isValid()) {
-        m_decoder = QStringDecoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
-        m_encoder = QStringEncoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
+    // Unknown code pages, and any this system cannot convert, read as
+    // ANSI_1252 (Latin-1 where even that is missing).
+    for (const QByteArray &name : {m_converter, QByteArray("windows-1252")}) {
+        if (name.isEmpty())
+            continue;
+        m_decoder = QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
+        m_encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+        if (m_decoder.isValid() && m_encoder.isValid()) {
+            m_converter = name;
+            return;
+        }
     }
+    m_converter = "ISO-8859-1";
+    m_decoder = QStringDecoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
+    m_encoder = QStringEncoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
 }
 
 QString TextCodec::decode(std::string_view raw) const

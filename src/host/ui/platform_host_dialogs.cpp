@@ -58,4 +58,9 @@ void PlatformHostDialogs::showError(QWidget *, const QString &text)
     m_backend->messageBox(text, platform::vbOKOnly + platform::vbCritical, Host::hostName());
 }
 
+void PlatformHostDialogs::showWarning(QWidget *, const QString &text)
+{
+    m_backend->messageBox(text, platform::vbOKOnly + platform::vbExclamation, Host::hostName());
+}
+
 } // namespace host

@@ -19,6 +19,7 @@ public:
     QString saveFileName(QWidget *parent, const QString &suggested) override;
     SaveAnswer askSaveChanges(QWidget *parent, const QString &drawingName) override;
     void showError(QWidget *parent, const QString &text) override;
+    void showWarning(QWidget *parent, const QString &text) override;
 
 private:
     std::shared_ptr<platform::UiBackend> m_backend;

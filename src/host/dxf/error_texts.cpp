@@ -1,4 +1,4 @@
-#include "host/error_texts.h"
+#include "host/dxf/error_texts.h"
 
 #include "acad/acad.h"
 

@@ -1,0 +1,168 @@
+#include "dxf_check.h"
+
+#include "host/dxf/drawing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+namespace dxffuzz {
+
+namespace {
+
+using host::Drawing;
+using host::LayerId;
+using host::NoLayer;
+
+[[noreturn]] void failed(const char *what, const QString &detail = QString())
+{
+    std::fprintf(stderr, "dxf check failed: %s %s\n", what, detail.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+// What the reader reports, read as an application would: every layer and its
+// properties, the layouts and their viewports, the geometry of the objects.
+void readEverything(const Drawing &d)
+{
+    for (int i = 0; i < d.layerCount(); ++i) {
+        const LayerId l = d.layerAt(i);
+        d.layerName(l);
+        d.layerOn(l);
+        d.layerFrozen(l);
+        d.layerPlotStyleName(l);
+        d.layerLinetype(l);
+        d.layerLineweight(l);
+        d.layerObjectCount(l);
+        Drawing::aciToRgb(d.layerColor(l));
+    }
+    d.currentLayer();
+    const auto layouts = d.layouts();
+    for (int i = 0; i < int(layouts.size()); ++i)
+        d.viewports(i);
+    int n = 0;
+    for (host::EntityId e : d.topLevelEntities()) {
+        if (++n > 500)
+            break;
+        d.entityGeometry(e);
+        d.effectiveColor(e);
+        d.entityText(e);
+        d.entityLayerId(e);
+    }
+}
+
+std::unique_ptr<Drawing> loadClean(const QByteArray &bytes, const char *what)
+{
+    std::unique_ptr<Drawing> d;
+    try {
+        d = Drawing::fromBytes(bytes, QStringLiteral("saved.dxf"));
+    } catch (const acad::AcadError &e) {
+        failed(what, e.description());
+    }
+    if (!d->repairs().isEmpty())
+        failed(what, QStringLiteral("needs repairs: ") + d->repairs().join(QStringLiteral("; ")));
+    if (d->toBytes() != bytes)
+        failed(what, QStringLiteral("does not save byte for byte"));
+    return d;
+}
+
+// A layer to change: not "0", not an xref layer, not current, not `other`.
+LayerId pick(const Drawing &d, LayerId other)
+{
+    const LayerId current = d.currentLayer();
+    for (int i = 0; i < d.layerCount(); ++i) {
+        const LayerId l = d.layerAt(i);
+        if (l != current && l != other && d.layerName(l) != QLatin1String("0") && !d.layerIsXref(l))
+            return l;
+    }
+    return NoLayer;
+}
+
+void editAndReload(const QByteArray &clean)
+{
+    const auto d = loadClean(clean, "reload of the saved file");
+    readEverything(*d);
+    const QString renamed = QStringLiteral("FUZZ-RENAMED");
+    const QString added = QStringLiteral("FUZZ-NEW");
+    if (d->findLayer(renamed) != NoLayer || d->findLayer(added) != NoLayer)
+        return;
+    const LayerId a = pick(*d, NoLayer);
+    int aObjects = 0;
+    const LayerId b = pick(*d, a);
+    bool bFrozen = false;
+    int bColor = 0;
+    try {
+        if (a != NoLayer) {
+            aObjects = d->layerObjectCount(a);
+            d->setLayerName(a, renamed);
+        }
+        if (b != NoLayer) {
+            bFrozen = !d->layerFrozen(b);
+            d->setLayerFrozen(b, bFrozen);
+            bColor = d->layerColor(b) == 42 ? 43 : 42;
+            d->setLayerColor(b, bColor);
+        }
+        const LayerId n = d->addLayer(added);
+        d->setCurrentLayer(n);
+    } catch (const acad::AcadError &e) {
+        failed("layer edit refused", e.description());
+    }
+    const QByteArray edited = d->toBytes();
+    const auto e = loadClean(edited, "reload of the edited file");
+    readEverything(*e);
+    if (e->layerCount() != d->layerCount()) {
+        QStringList before, after;
+        for (int i = 0; i < d->layerCount(); ++i)
+            before << d->layerName(d->layerAt(i));
+        for (int i = 0; i < e->layerCount(); ++i)
+            after << e->layerName(e->layerAt(i));
+        failed("layer count changed on reload:", before.join(QLatin1Char('|')) + QStringLiteral(" -> ")
+                                                     + after.join(QLatin1Char('|')));
+    }
+    if (a != NoLayer) {
+        const LayerId r = e->findLayer(renamed);
+        if (r == NoLayer)
+            failed("renamed layer lost");
+        if (e->layerObjectCount(r) != aObjects)
+            failed("renamed layer lost objects");
+    }
+    if (b != NoLayer) {
+        const LayerId r = e->findLayer(d->layerName(b));
+        if (r == NoLayer || e->layerFrozen(r) != bFrozen || e->layerColor(r) != bColor)
+            failed("frozen or colour change lost", d->layerName(b));
+    }
+    const LayerId cur = e->currentLayer();
+    if (cur == NoLayer || e->layerName(cur) != added)
+        failed("new current layer lost");
+}
+
+} // namespace
+
+void checkDxf(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    std::unique_ptr<Drawing> d;
+    try {
+        d = Drawing::fromBytes(input, QStringLiteral("input.dxf"));
+    } catch (const host::DxfError &) {
+        return; // refused with the reader's error: fine
+    } catch (const std::exception &e) {
+        failed("load threw something else than DxfError:", QString::fromLocal8Bit(e.what()));
+    }
+    readEverything(*d);
+    const QByteArray saved = d->toBytes();
+    if (d->repairs().isEmpty()) {
+        // Byte for byte up to the EOF marker: a prefix of the input that
+        // reads back whole.
+        if (!input.startsWith(saved))
+            failed("a sound file does not save byte for byte");
+        if (d->isDirty())
+            failed("a sound file is dirty after loading");
+    } else if (!d->isDirty()) {
+        failed("a mended file is not dirty");
+    }
+    editAndReload(saved);
+}
+
+} // namespace dxffuzz
