@@ -41,6 +41,7 @@ constexpr long InvalidInput = -2145386493;     // "Invalid input"
 constexpr long ObjectErased = -2145386420;     // "Object was erased"
 constexpr long LockedOrInUse = -2145386418;    // "Object is referenced" / cannot delete
 constexpr long InvalidLayer = -2145386370;     // "Invalid layer"
+constexpr long OnLockedLayer = -2145386445;    // "On locked layer": object on a locked layer
 constexpr long NoDocument = -2145320900;       // "No document is open"
 constexpr long FileError = -2145386390;        // "File error"
 constexpr long Busy = -2147418111;             // "Call was rejected by callee"

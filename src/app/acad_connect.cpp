@@ -125,7 +125,21 @@ void Program::pu_subGetActiveDocument()
     if (!ok) {
         MsgBox(kNoDocument, platform::vbCritical);
         gDocNotFound = true;
+        // The program ends: during start-up the load handler ends it, later
+        // the main window is unloaded.  No command goes on without a drawing.
+        if (!m_loading)
+            UnloadMain();
     }
+}
+
+bool Program::pu_fun_bCheckActiveDocument()
+{
+    if (m_ended)
+        return false;
+    if (gAcadDoc && step([&] { gAcadDoc->FullName(); }))
+        return true;
+    pu_subReloadDrawing();
+    return false;
 }
 
 } // namespace app

@@ -3,7 +3,12 @@
 // before the main window loads (the last one active), so that the start-up
 // attaches to a running host.  Without arguments no host runs and the
 // start-up offers to start one.
+//
+// One copy runs per user: a later start hands its drawings to the running
+// copy, which opens them in its host and comes forward, and ends without a
+// window of its own.
 #include "app/program.h"
+#include "app/strip_session.h"
 #include "host/host.h"
 #include "host/host_registry.h"
 #include "host/translations.h"
@@ -30,25 +35,29 @@ int main(int argc, char **argv)
     host::Translations translations; // the system locale's language
 
     platform::Platform platform;
-    host::HostRegistry hosts;
-    host::HostConnector connector(hosts);
 
     QStringList drawings;
     for (const QString &arg : qapp.arguments().mid(1))
         drawings.append(QFileInfo(arg).absoluteFilePath());
+    if (app::pu_fun_bHandToFirstCopy(platform, drawings))
+        return 0;
+
+    host::HostRegistry hosts;
+    host::HostConnector connector(hosts);
     if (!drawings.isEmpty())
         hosts.start(drawings, true);
 
-    app::Program program(platform, connector);
-    // The process ends with the program, unless the drawing host still
-    // shows a window: that one then ends it when it is closed (asking about
-    // unsaved drawings as it does).
-    QObject::connect(&program, &app::Program::ended, &qapp, [&qapp] {
+    // The strip; the hosts' menu shows it again once it has ended.  The
+    // process ends with the strip, unless a host still shows a window: that
+    // one then ends it when it is closed (asking about unsaved drawings as
+    // it does).
+    app::StripSession session(platform, hosts, connector);
+    QObject::connect(&session, &app::StripSession::stripEnded, &qapp, [&qapp] {
         if (!anyWindowShown())
             qapp.quit();
     });
-    program.Main();
-    if (program.hasEnded() && !anyWindowShown())
+    session.showStrip();
+    if (!session.stripRunning() && !anyWindowShown())
         return 0;
     return qapp.exec();
 }

@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "app/frm_main.h"
+#include "platform/instance_channel.h"
 #include "util/splash.h"
 
 namespace app {
@@ -13,6 +14,7 @@ Program::Program(platform::Platform &platform, acad::AcadConnector &connector)
 
 Program::~Program()
 {
+    pu_subRestoreWndProc();
     m_splash->Unload();
 }
 
@@ -26,6 +28,9 @@ void Program::End()
     if (m_ended)
         return;
     m_ended = true;
+    pu_subRestoreWndProc();
+    // The window goes, and with it its second-instance mark.
+    pu_subRemoveProp(mainHwnd());
     m_splash->Unload();
     m_frmMain->hide();
     emit ended();

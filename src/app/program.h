@@ -20,11 +20,20 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <vector>
 #include <typeindex>
 #include <unordered_map>
+
+class QJsonObject;
+
+namespace platform {
+class InstanceListener;
+}
 
 namespace util {
 class Splash;
@@ -33,6 +42,14 @@ class Splash;
 namespace app {
 
 class FrmMain;
+
+// The application-activation message: wParam not 0 when this program
+// becomes the active application, 0 when another one does.
+constexpr long kWM_ACTIVATEAPP = 0x1C;
+
+// Hands the drawings to the copy of the program already running for this
+// user (it opens them in its host and comes forward); false when none runs.
+bool pu_fun_bHandToFirstCopy(platform::Platform &platform, const QStringList &drawings);
 
 class Program : public QObject {
     Q_OBJECT
@@ -71,6 +88,11 @@ public:
     bool pu_fun_bGetAcadApp(bool &bCancelled, QString &sError);
     void pu_subAcadConnect(bool &bAbort);
     void pu_subGetActiveDocument();
+    // Before a command works on the drawing read last: true when it still
+    // works.  When it does not (closed in the host), everything is read
+    // again from the active drawing, or, with none left, the program ends;
+    // false, and the command does not go on.
+    bool pu_fun_bCheckActiveDocument();
 
     // ---- layer-table snapshot ----------------------------------------------
     long pu_fun_lnAcad_Layers_Count();
@@ -93,8 +115,27 @@ public:
     void ShowOptions(QWidget *owner);
 
     // ---- window coordination ---------------------------------------------
+    // The main window's window procedure while the hook is installed: the
+    // application-activation message reloads after a drawing switch in the
+    // host and shrinks or restores the window; every message then goes on
+    // to gOldWndProc.
+    long pu_fun_lWndProc(platform::Hwnd hwnd, long msg, long wParam, long lParam);
+    // Puts gOldWndProc back (the hook's removal).
+    void pu_subRestoreWndProc();
+    // True when another copy runs (its window restored and brought forward);
+    // otherwise marks the main window as the first copy.
     bool pu_fun_bCheckDoubleRun();
     void pu_subRemoveProp(platform::Hwnd hwnd);
+    // sClass is not used (always none).
+    platform::Hwnd pu_fun_lFindWindow(const QString &sClass, const QString &sTitle);
+    void pu_fun_vSetForegroundWindow(platform::Hwnd hwnd);
+    void pu_fun_vSetTopMost(platform::Hwnd hwnd);
+    qint64 pu_fun_lGetProp(platform::Hwnd hwnd, const QString &sPropName);
+    qint64 pu_fun_lSetProp(platform::Hwnd hwnd, const QString &sPropName, qint64 lValue);
+
+    using WndProc = std::function<long(platform::Hwnd, long, long, long)>;
+    WndProc gOldWndProc;        // empty while no hook is installed
+    platform::Hwnd gHookedHwnd = 0;
 
     // ---- platform helpers used throughout ---------------------------------
     double twipsPerPixelX() const { return m_platform.twipsPerPixelX(); }
@@ -158,9 +199,15 @@ signals:
     // A layer was chosen in CboLayer and the class combos followed it; the
     // attribute page shows its attributes.
     void layerChosen();
+    // A later start of the program handed over the drawings it was started
+    // on: they are to be opened in the drawing host, the last one active.
+    // The program reads the active drawing afterwards.
+    void drawingsHandedOver(const QStringList &drawings);
 
 private:
     void connectSubsystems();
+    bool pr_fun_bTakeLaterStart(const QJsonObject &request);
+    void pr_subTakeHandedOver();
 
     platform::Platform &m_platform;
     acad::AcadConnector &m_connector;
@@ -170,6 +217,8 @@ private:
     bool m_loading = false;
     bool m_unloaded = false;
     bool m_connected = false;
+    std::unique_ptr<platform::InstanceListener> m_firstCopyListener;
+    std::vector<QStringList> m_handedOver;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_states;
 };
 

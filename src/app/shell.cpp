@@ -6,28 +6,19 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "app/suppressed.h"
+#include "attributes/attribute_page.h"
 #include "lists/classes.h"
 #include "lists/layer_combo.h"
 #include "lists/list_fill.h"
 #include "lists/lists.h"
+#include "scripts/scripts.h"
 #include "tools/layer_images.h"
+#include "tools/tools_connect.h"
 #include "util/splash.h"
 
 #include <QTabWidget>
 
 namespace app {
-
-namespace {
-
-// ---- steps of the pages still to come --------------------------------------
-
-// The attribute page's combos: nothing to fill yet.
-void pu_subLayerAttributeCbo_Init(Program &) {}
-
-// The script buttons keep their design captions "Script1" .. "Script8".
-void pr_subLoadScriptButtons(Program &, const QString &) {}
-
-} // namespace
 
 // ---- wiring -------------------------------------------------------------------
 
@@ -37,7 +28,9 @@ void Program::connectSubsystems()
         return;
     m_connected = true;
     lists::connect(*this);
-    tools::pr_subConnectLayerImageControls(*this);
+    attributes::connect(*this);
+    tools::connect(*this);
+    scripts::connect(*this);
 }
 
 // ---- program entry --------------------------------------------------------------
@@ -56,6 +49,9 @@ void Program::Main()
             return;
     }
     m_frmMain->Form_Activate();
+    // Drawings a later start handed over while this one was starting.
+    if (!m_handedOver.empty())
+        pr_subTakeHandedOver();
 }
 
 void FrmMain::Form_Load()
@@ -71,7 +67,7 @@ void FrmMain::Form_Load()
         m_p.pu_fun_iCheckIniFile(mIniPath);
         pr_subRestoreFormView();
         m_p.pu_subLoadOptions(mIniPath);
-        pr_subLoadScriptButtons(m_p, mIniPath);
+        scripts::pr_subLoadScriptButtons(m_p, mIniPath);
         lists::pr_subInitUniqueControls(m_p);
 
         bool bAbort = false;
@@ -123,19 +119,14 @@ void FrmMain::Form_Activate()
 void Program::pu_subReloadDrawing()
 {
     pu_subGetActiveDocument();
-    if (gDocNotFound) {
-        // No drawing any more: the program ends.  During start-up the load
-        // handler ends it; later the main window is unloaded.
-        if (!m_loading)
-            UnloadMain();
-        return;
-    }
+    if (gDocNotFound)
+        return; // no drawing any more: the program ends
     m_splash->pu_subShow(util::splash::kReadingLayers);
     step([&] { pu_subAcadGetLayersState(); });
     step([&] { lists::pu_subSetListLayers(*this); });
     step([&] { pu_subSetCboLayers(); });
     step([&] { pu_subSetCboItems(); });
-    step([&] { pu_subLayerAttributeCbo_Init(*this); });
+    step([&] { attributes::pu_subLayerAttributeCbo_Init(*this); });
     m_splash->Unload();
 }
 

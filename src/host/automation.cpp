@@ -203,22 +203,32 @@ public:
         return d;
     }
     bool belongsTo(const OpenDrawing *d) const { return m_drawing.lock().get() == d; }
+    // An object on a locked layer cannot be changed (moving it there can).
+    std::shared_ptr<OpenDrawing> openForWrite() const
+    {
+        auto d = open();
+        const Drawing &drawing = d->drawing();
+        const LayerId layer = drawing.entityLayerId(m_id);
+        if (layer != NoLayer && drawing.layerLocked(layer))
+            fail(err::OnLockedLayer, QT_TRANSLATE_NOOP("host::AcadError", "On locked layer"));
+        return d;
+    }
 
     void setLayer(const QString &name) override
     {
-        auto d = open();
+        auto d = openForWrite();
         d->drawing().setEntityLayer(m_id, name);
         d->touch();
     }
     void setColor(int color) override
     {
-        auto d = open();
+        auto d = openForWrite();
         d->drawing().setEntityColor(m_id, color);
         d->touch();
     }
     void setLinetype(const QString &name) override
     {
-        auto d = open();
+        auto d = openForWrite();
         d->drawing().setEntityLinetype(m_id, name);
         d->touch();
     }
@@ -234,6 +244,7 @@ public:
         auto d = open();
         if (!d->drawing().hasText(m_id))
             fail(err::NotSupported, QT_TRANSLATE_NOOP("host::AcadError", "Object doesn't support this property or method"));
+        openForWrite();
         d->drawing().setEntityText(m_id, text);
         d->touch();
     }

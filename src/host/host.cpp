@@ -86,10 +86,10 @@ std::shared_ptr<OpenDrawing> Host::open(const QString &path)
     emit activeDrawingChanged();
     // A damaged file that could be mended: one message says what was done.
     if (!repairs.isEmpty()) {
-        QString text = QStringLiteral("%1 was damaged and has been repaired:").arg(d->name());
+        QString text = QCoreApplication::translate("host::HostDialogs", "%1 was damaged and has been repaired:").arg(d->name());
         for (const QString &r : repairs)
             text += QStringLiteral("\n- ") + r;
-        text += QStringLiteral("\nSave the drawing to keep the repairs.");
+        text += QLatin1Char('\n') + QCoreApplication::translate("host::HostDialogs", "Save the drawing to keep the repairs.");
         m_dialogs->showWarning(m_window, text);
     }
     return d;
@@ -158,13 +158,15 @@ void Host::runScript(const QString &path)
                               QCoreApplication::translate("host::Commands", "Cannot read script file \"%1\": %2")
                                   .arg(path, file.errorString()));
     const QString text = decodeScript(file.readAll());
-    // Lines end at CR LF, a lone CR or LF; each line end is one Enter.
+    // Lines end at CR LF, a lone CR or LF; each line end is one Enter.  A
+    // line beginning with ";" is a comment and is left out.
     m_scriptLines.clear();
     QString line;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            m_scriptLines.push_back(line);
+            if (!line.startsWith(QLatin1Char(';')))
+                m_scriptLines.push_back(line);
             line.clear();
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;
@@ -172,7 +174,7 @@ void Host::runScript(const QString &path)
             line += c;
         }
     }
-    if (!line.isEmpty())
+    if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')))
         m_scriptLines.push_back(line);
     m_scriptActive = true;
     emit busyChanged();

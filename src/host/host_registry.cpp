@@ -38,18 +38,49 @@ std::shared_ptr<Host> HostRegistry::start(const QStringList &drawings, bool show
     if (window)
         host->setWindow(window);
 
-    for (const QString &path : drawings) {
-        try {
-            host->open(path);
-        } catch (const acad::AcadError &e) {
-            m_dialogs->showError(window, e.description());
-        }
-    }
+    if (window)
+        window->setCompanionCommand(m_companionText, m_companionRun);
+    openIn(*host, drawings);
     if (host->drawings().empty())
         host->newDrawing();
     if (window && show)
         window->show();
     return host;
+}
+
+void HostRegistry::openIn(Host &host, const QStringList &drawings)
+{
+    for (const QString &path : drawings) {
+        try {
+            host.open(path);
+        } catch (const acad::AcadError &e) {
+            m_dialogs->showError(host.window(), e.description());
+        }
+    }
+}
+
+void HostRegistry::open(const QStringList &drawings)
+{
+    if (drawings.isEmpty())
+        return;
+    if (auto host = running()) {
+        openIn(*host, drawings);
+        if (HostWindow *window = host->window()) {
+            window->show();
+            window->raise();
+        }
+        return;
+    }
+    start(drawings, true);
+}
+
+void HostRegistry::setCompanionCommand(const QString &text, std::function<void()> run)
+{
+    m_companionText = text;
+    m_companionRun = std::move(run);
+    for (const auto &host : m_hosts)
+        if (HostWindow *window = host->isRunning() ? host->window() : nullptr)
+            window->setCompanionCommand(m_companionText, m_companionRun);
 }
 
 acad::ApplicationPtr HostConnector::GetObject()

@@ -39,12 +39,25 @@ public:
     // (a host started through automation stays hidden until made visible,
     // as the CAD application does).
     std::shared_ptr<Host> start(const QStringList &drawings = {}, bool show = true);
+    // Opens the drawings in the running host, the last one active (a
+    // drawing that cannot be read is reported and left out); without a
+    // running host, starts one on them.
+    void open(const QStringList &drawings);
+
+    // A command of a program that runs beside the hosts: every host window,
+    // running or started later, offers it in its menu.  An empty text takes
+    // it away.
+    void setCompanionCommand(const QString &text, std::function<void()> run);
 
     HostDialogs &dialogs() { return *m_dialogs; }
 
 private:
+    void openIn(Host &host, const QStringList &drawings);
+
     std::shared_ptr<HostDialogs> m_dialogs;
     bool m_withWindows;
+    QString m_companionText;
+    std::function<void()> m_companionRun;
     std::vector<std::shared_ptr<Host>> m_hosts;
 };
 

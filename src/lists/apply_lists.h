@@ -36,9 +36,6 @@ void pu_subUpdateDWG_NewFreeze(app::Program &p, const NameArray &aOn, const Name
 // the script ran, false when the user cancelled it or nothing was run.
 // Throws (acad::AcadError, platform::PlatformError) for the caller's error
 // box, e.g. when a template is missing.
-//
-// The script generation and execution are not part of the program yet: this
-// step runs nothing and returns false, so no Regen follows.
 bool pu_fun_bNowFreezeScriptStep(app::Program &p, const NameArray &aOn, const NameArray &aOff);
 
 } // namespace lists

@@ -5,6 +5,7 @@
 #include "lists/classes.h"
 #include "lists/frm_match_layer.h"
 #include "lists/list_fill.h"
+#include "scripts/scripts.h"
 
 #include <QPushButton>
 
@@ -182,10 +183,21 @@ void runClassCommand(app::Program &p, int command)
 
 } // namespace
 
-void pr_subClassNowFreezeScriptStep(app::Program &, int, const NameArray &, const NameArray &,
-                                    bool &bCancel)
+void pr_subClassNowFreezeScriptStep(app::Program &p, int command, const NameArray &aOn,
+                                    const NameArray &aOff, bool &bCancel)
 {
-    bCancel = true;
+    bCancel = false;
+    switch (command) {
+    case kOn:
+        scripts::pu_subRunViewportFreeze(p, true, aOn, false, emptyNameArray(), bCancel);
+        break;
+    case kOff:
+        scripts::pu_subRunViewportFreeze(p, false, emptyNameArray(), true, aOn, bCancel);
+        break;
+    default:
+        scripts::pu_subRunViewportFreeze(p, true, aOn, true, aOff, bCancel);
+        break;
+    }
 }
 
 void CmdItemON_Click(app::Program &p)

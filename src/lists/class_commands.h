@@ -18,8 +18,8 @@ void CmdItemExclusiveON_Click(app::Program &p);
 // The script step of the current-viewport mode, after its two space checks:
 // freeze script of aOn, thaw script of aOff (exclusive: both, joined, thaw
 // first), run through the script preview.  bCancel comes back true when the
-// user did not run the script.  Scripts are not part of the program yet:
-// nothing is run and bCancel is true.
+// user did not run the script.  Throws for the command's error box (a
+// template missing, for instance).
 void pr_subClassNowFreezeScriptStep(app::Program &p, int command, const NameArray &aOn,
                                     const NameArray &aOff, bool &bCancel);
 

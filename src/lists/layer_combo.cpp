@@ -151,6 +151,8 @@ void CboLayer_Change(app::Program &p) { CboLayer_Click(p); }
 
 void CmdLayerAct_Click(app::Program &p)
 {
+    if (!p.pu_fun_bCheckActiveDocument())
+        return;
     try {
         const acad::LayerPtr layer = p.gAcadDoc->Layers()->Item(p.frmMain().CboLayer->currentText());
         p.gAcadDoc->setActiveLayer(layer);
@@ -162,6 +164,8 @@ void CmdLayerAct_Click(app::Program &p)
 void CmdLayerAdd_Click(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
+    if (!p.pu_fun_bCheckActiveDocument())
+        return;
     try {
         const int answer =
             p.MsgBox(QStringLiteral("キー入力された画層名を図面に追加します。\rよろしいですか？"),
@@ -184,6 +188,8 @@ void CmdLayerAdd_Click(app::Program &p)
 void CmdLayerMofify_Click(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
+    if (!p.pu_fun_bCheckActiveDocument())
+        return;
     try {
         const QString old = f.CboLayer->currentText();
         const QString answer = p.platform().InputBox(
@@ -223,6 +229,8 @@ void CmdLayerAll_Click(app::Program &p)
 void LblLayer_Click(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();
+    if (!p.pu_fun_bCheckActiveDocument())
+        return;
     const auto step = [&p, &f] {
         if (!p.gAcadDoc)
             throw objectNotSet();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -174,10 +175,20 @@ void QtBackend::doEvents()
 
 void QtBackend::sendKeys(const QString &keys, bool wait)
 {
+    sendKeysTo(nullptr, keys, wait);
+}
+
+void QtBackend::sendKeysTo(QWidget *window, const QString &keys, bool wait)
+{
+    QPointer<QWidget> guard(window);
     for (const KeyStroke &k : parseKeys(keys)) {
-        QWidget *target = QApplication::focusWidget();
-        if (!target)
-            target = QApplication::activeWindow();
+        // Into the window's focused control, as the window system would.
+        QWidget *target = nullptr;
+        if (window && guard)
+            target = window->focusWidget() ? window->focusWidget() : window;
+        else if (!window)
+            target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                 : QApplication::activeWindow();
         if (!target)
             return;
         QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);

@@ -39,6 +39,13 @@ public:
     // ("{ESC}", "{ENTER}", "~", "+^%" shifts, "{{}" ...); `wait` processes
     // them before returning.
     virtual void sendKeys(const QString &keys, bool wait) = 0;
+    // The same, to a known foreground window (null: wherever the keys would
+    // go anyway).
+    virtual void sendKeysTo(QWidget *target, const QString &keys, bool wait)
+    {
+        (void)target;
+        sendKeys(keys, wait);
+    }
     // Starts another program without waiting for it.
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
 };
@@ -54,6 +61,7 @@ public:
     int showModal(QWidget &form) override;
     void doEvents() override;
     void sendKeys(const QString &keys, bool wait) override;
+    void sendKeysTo(QWidget *target, const QString &keys, bool wait) override;
     bool startDetached(const QString &program, const QStringList &arguments) override;
 };
 

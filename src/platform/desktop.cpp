@@ -213,10 +213,19 @@ QWidget *Desktop::activeWindow() const
     return QApplication::activeWindow();
 }
 
+QWidget *Desktop::foregroundWindow() const
+{
+    if (m_source == ActivationSource::Qt && m_foreground && m_foreground->isVisible())
+        return m_foreground.data();
+    return activeWindow();
+}
+
 void Desktop::activate(QWidget *w)
 {
     if (w)
         w = w->window();
+    m_foreground = w;
+    m_foregroundReached = false;
     if (m_source == ActivationSource::Simulated) {
         m_simulatedActive = w;
         notifyActivation();
@@ -246,6 +255,10 @@ void Desktop::scheduleQtCheck()
 void Desktop::notifyActivation()
 {
     QWidget *now = activeWindow();
+    if (m_foreground && now == m_foreground.data())
+        m_foregroundReached = true;
+    else if (m_foregroundReached && now)
+        m_foreground = nullptr;
     const bool changed = now != m_lastActive.data();
     m_lastActive = now;
     // Observers decide for themselves whether the change concerns them.

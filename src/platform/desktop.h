@@ -81,6 +81,11 @@ public:
     // The window that has the input focus, or null when another program
     // (outside this process) is active.
     QWidget *activeWindow() const;
+    // The window keystrokes go to: the one last brought to the front here
+    // while it is shown and until another window has taken over from it
+    // (the window system activates windows later than asked), else the
+    // active window.
+    QWidget *foregroundWindow() const;
     // Makes `w` the active window (null: a program outside this process
     // becomes active) and tells every observer.  With ActivationSource::Qt
     // it also asks the window system to activate the window.
@@ -127,6 +132,8 @@ private:
     std::optional<double> m_dpi;
     QPointer<QWidget> m_simulatedActive;
     QPointer<QWidget> m_lastActive;
+    QPointer<QWidget> m_foreground;
+    bool m_foregroundReached = false;
     bool m_checkPending = false;
     std::vector<std::pair<int, std::function<void()>>> m_observers;
     int m_nextObserver = 1;

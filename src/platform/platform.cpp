@@ -90,7 +90,7 @@ void Platform::DoEvents()
 
 void Platform::SendKeys(const QString &keys, bool wait)
 {
-    m_backend->sendKeys(keys, wait);
+    m_backend->sendKeysTo(m_desktop->foregroundWindow(), keys, wait);
 }
 
 bool Platform::AppActivate(const QString &title)

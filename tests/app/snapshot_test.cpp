@@ -124,9 +124,11 @@ TEST_F(SnapshotTest, CombosSortIgnoringCaseAndKeepAllFirst)
     EXPECT_LT(rest.indexOf("A"), rest.indexOf("a2"));
     EXPECT_LT(rest.indexOf("a2"), rest.indexOf("b"));
     EXPECT_LT(rest.indexOf("b"), rest.indexOf("C"));
-    // Linetype combo: "(指定しない)" and the collection in its own order.
+    // Linetype combo, as the reload leaves it (the attribute page fills it
+    // last): the fixed entries, then the collection in its own order
+    // without its ByBlock and ByLayer.
     EXPECT_EQ(harness::itemTexts(*p.frmMain().CboTab0[1]),
-              (QStringList{"(指定しない)", "ByBlock", "ByLayer", "Continuous", "DASHED"}));
+              (QStringList{"(指定しない)", "ByLayer", "ByBlock", "Continuous", "DASHED"}));
     EXPECT_EQ(p.frmMain().CboTab0[1]->currentIndex(), 0);
 }
 

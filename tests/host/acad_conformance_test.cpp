@@ -268,6 +268,8 @@ TEST_F(AcadConformance, SelectAllWithFilters)
         {"type", {0}, {QStringLiteral("LINE")}, {"100", "101", "107", "108"}},
         {"type, lower case", {0}, {QStringLiteral("text")}, {"104", "109", "111"}},
         {"type that is no DXF name", {0}, {QStringLiteral("BLOCKREF")}, {}},
+        {"types by their DXF names", {0}, {QStringLiteral("LWPOLYLINE,INSERT,ARC")}, {"103", "105", "106"}},
+        {"escaped wildcard is literal", {8}, {QStringLiteral("A`.WALL-NEW")}, {}},
         {"model space", {8, 67}, {QStringLiteral("A-WALL-NEW"), 0}, {"100", "101", "104"}},
         {"paper space", {8, 67}, {QStringLiteral("A-WALL-NEW"), 1}, {"111"}},
         {"all codes together", {8, 62, 6, 0, 67}, {QStringLiteral("A-WALL-NEW"), 256, QStringLiteral("BYLAYER"), QStringLiteral("TEXT"), 0}, {"104"}},
@@ -369,6 +371,28 @@ TEST_F(AcadConformance, EntitiesByHandle)
     line->setLinetype(QStringLiteral("BYLAYER"));
     EXPECT_EQ(selectAll({8, 62}, {QStringLiteral("A-DOOR"), 256}).count("101"), 1u);
     EXPECT_NE(errorOf([&] { line->setColor(257); }), 0);
+}
+
+// The CAD application opens no object on a locked layer for writing; an
+// object may be moved onto one.
+TEST_F(AcadConformance, ObjectsOnLockedLayersAreNotChanged)
+{
+    auto text = doc->HandleToObject(QStringLiteral("109")); // TEXT on LOCKED, colour ByBlock
+    EXPECT_EQ(errorOf([&] { text->setColor(256); }), err::OnLockedLayer);
+    EXPECT_EQ(errorOf([&] { text->setLinetype(QStringLiteral("DASHED")); }), err::OnLockedLayer);
+    EXPECT_EQ(errorOf([&] { text->setLayer(QStringLiteral("0")); }), err::OnLockedLayer);
+    EXPECT_EQ(errorOf([&] { text->setTextString(QStringLiteral("x")); }), err::OnLockedLayer);
+    EXPECT_EQ(text->TextString(), "LOCKED TEXT");
+    EXPECT_EQ(selectAll({8, 62, 6}, {QStringLiteral("LOCKED"), 0, QStringLiteral("BYLAYER")}),
+              std::set<QString>{"109"});
+
+    auto line = doc->HandleToObject(QStringLiteral("100"));
+    line->setLayer(QStringLiteral("LOCKED"));
+    EXPECT_EQ(errorOf([&] { line->setColor(1); }), err::OnLockedLayer);
+    layers->Item(QStringLiteral("LOCKED"))->setLock(false);
+    line->setColor(1);
+    text->setColor(256);
+    EXPECT_EQ(selectAll({8, 62}, {QStringLiteral("LOCKED"), 256}), std::set<QString>{"109"});
 }
 
 TEST_F(AcadConformance, DocumentNamesAndSpaces)

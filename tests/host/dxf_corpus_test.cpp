@@ -36,28 +36,6 @@ QStringList allDrawings()
     return files;
 }
 
-// The bytes up to and including the EOF group.
-QByteArray upToEof(const QByteArray &in)
-{
-    if (in.startsWith("AutoCAD Binary DXF"))
-        return in;
-    for (qsizetype from = 0;;) {
-        const qsizetype i = in.indexOf("\nEOF", from);
-        if (i < 0)
-            return in;
-        const qsizetype lineStart = in.lastIndexOf('\n', i - 1) + 1;
-        if (in.mid(lineStart, i - lineStart).trimmed() == "0") {
-            qsizetype at = i + 4;
-            if (at < in.size() && in[at] == '\r')
-                ++at;
-            if (at < in.size() && in[at] == '\n')
-                ++at;
-            return in.left(at);
-        }
-        from = i + 1;
-    }
-}
-
 } // namespace
 
 TEST(DxfCorpus, EveryDrawingSavesByteIdenticalOrMended)

@@ -73,6 +73,33 @@ inline void writeAll(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// The bytes up to and including the EOF group: what a save must give back.
+inline QByteArray upToEof(const QByteArray &in)
+{
+    if (in.startsWith("AutoCAD Binary DXF"))
+        return in; // the binary samples end at EOF
+    qsizetype at = -1;
+    for (qsizetype from = 0;;) {
+        const qsizetype i = in.indexOf("\nEOF", from);
+        if (i < 0)
+            break;
+        // "EOF" must be the value of a group 0.
+        const qsizetype lineStart = in.lastIndexOf('\n', i - 1) + 1;
+        if (in.mid(lineStart, i - lineStart).trimmed() == "0") {
+            at = i + 4;
+            break;
+        }
+        from = i + 1;
+    }
+    if (at < 0)
+        return in;
+    if (at < in.size() && in[at] == '\r')
+        ++at;
+    if (at < in.size() && in[at] == '\n')
+        ++at;
+    return in.left(at);
+}
+
 inline std::string str(const QString &s) { return s.toStdString(); }
 
 // Runs a call and returns the error number it raised (0 when none).

@@ -201,3 +201,44 @@ TEST_F(HostCommands, VplayerWorksOnTheCurrentViewportOfALayout)
 }
 
 } // namespace
+
+namespace {
+
+// A script stops at a line the host does not take, with the host's own
+// message, and leaves the host idle: the lines after it do not run out of
+// step.  Comment lines are left out.  Typed by hand, the same input only
+// gives the message and the prompt asks again.
+TEST_F(HostCommands, ScriptStopsAtALineItDoesNotTake)
+{
+    cl().setFiledia(0);
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{QStringLiteral("; a comment"), QStringLiteral("NOSUCH"), QStringLiteral("-LAYER"),
+          QStringLiteral("F"), QStringLiteral("A-DOOR"), QString()},
+         QStringLiteral("Unknown command \"NOSUCH\".  Press F1 for help.")},
+        {{QStringLiteral("-LAYER"), QStringLiteral("FRZ"), QStringLiteral("A-DOOR"), QString()},
+         QStringLiteral("Invalid option keyword.")},
+        {{QStringLiteral("FILEDIA"), QStringLiteral("7"), QStringLiteral("-LAYER"), QStringLiteral("F"),
+          QStringLiteral("A-DOOR"), QString()},
+         QStringLiteral("Requires an integer between 0 and 1.")},
+        {{QStringLiteral("VPLAYER"), QStringLiteral("F"), QStringLiteral("A-DOOR"), QStringLiteral("C"), QString(),
+          QStringLiteral("-LAYER"), QStringLiteral("F"), QStringLiteral("A-DOOR"), QString()},
+         QStringLiteral("** Command not allowed in Model Tab **")},
+    };
+    int n = 0;
+    for (const auto &[lines, message] : cases) {
+        const QString path = script(QStringLiteral("bad%1.scr").arg(++n), lines);
+        cl().typeText(QStringLiteral("SCRIPT\r") + path + QStringLiteral("\r"));
+        ASSERT_TRUE(waitQuiescent()) << message.toStdString();
+        EXPECT_TRUE(historyHas(message)) << message.toStdString();
+        EXPECT_TRUE(historyHas(QStringLiteral("Script stopped.")));
+        EXPECT_FALSE(doc->Layers()->Item(QStringLiteral("A-DOOR"))->Freeze()) << message.toStdString();
+        EXPECT_FALSE(cl().commandActive());
+        EXPECT_FALSE(historyHas(QStringLiteral("a comment")));
+    }
+    cl().typeText(QStringLiteral("-LAYER\rFRZ\r"));
+    EXPECT_TRUE(cl().commandActive());
+    cl().typeText(QStringLiteral("F\rA-DOOR\r\r"));
+    EXPECT_TRUE(doc->Layers()->Item(QStringLiteral("A-DOOR"))->Freeze());
+}
+
+} // namespace

@@ -9,8 +9,11 @@
 #include "host/ui/host_window.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -65,6 +68,39 @@ TEST(HostTranslations, EveryHostTextHasAJapaneseTranslation)
     EXPECT_TRUE(missing.isEmpty()) << "not translated:\n" << missing.join('\n').toStdString();
 }
 
+// lupdate sees only the texts marked for translation: an English sentence
+// the host shows in a plain string literal would stay English under every
+// locale.  The window, its dialogs and the command line must mark them all
+// (the product name and the DXF reader's technical details excepted).
+TEST(HostTranslations, NoUnmarkedEnglishSentenceInTheHost)
+{
+    const QRegularExpression literal(
+        QStringLiteral(R"re((?:QStringLiteral|QLatin1String|QString::fromLatin1|QString)\("([^"]*[A-Za-z]{2,} [A-Za-z]{2,}[^"]*)")re"));
+    const QStringList allowed{QStringLiteral("Lamoria Drawing Host")};
+    QStringList found;
+    QDirIterator it(QStringLiteral(LAMORIA_SOURCE_DIR "/src/host"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/host/dxf/")) || path.endsWith(QLatin1String("lamoria_dxf_main.cpp")))
+            continue;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        int n = 0;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            ++n;
+            if (line.trimmed().startsWith(QLatin1String("//")))
+                continue;
+            for (auto m = literal.globalMatch(line); m.hasNext();) {
+                const QString text = m.next().captured(1);
+                if (!allowed.contains(text))
+                    found << QStringLiteral("%1:%2: %3").arg(QFileInfo(path).fileName()).arg(n).arg(text);
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "not marked for translation:\n" << found.join('\n').toStdString();
+}
+
 class HostLocaleTest : public HostFixture {
 protected:
     bool withWindows() const override { return true; }
@@ -79,7 +115,8 @@ TEST_F(HostLocaleTest, JapaneseLocaleGivesJapaneseMenusMessagesAndErrors)
     ASSERT_NE(w, nullptr);
     QStringList menus;
     for (QAction *a : w->menuBar()->actions())
-        menus << a->text();
+        if (a->isVisible())
+            menus << a->text();
     EXPECT_EQ(menus, QStringList({"ファイル(&F)", "表示(&V)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
     EXPECT_EQ(h->commandLine().prompt(), "コマンド:");
 
@@ -108,7 +145,8 @@ TEST_F(HostLocaleTest, EnglishLocaleKeepsTheEnglishTexts)
     auto h = startOnTestDrawing();
     QStringList menus;
     for (QAction *a : h->window()->menuBar()->actions())
-        menus << a->text();
+        if (a->isVisible())
+            menus << a->text();
     EXPECT_EQ(menus, QStringList({"&File", "&View", "&Window", "&Help"}));
     auto layers = host::HostConnector(*registry).GetObject()->ActiveDocument()->Layers();
     try {

@@ -26,11 +26,16 @@ void Command::print(const QString &line)
     m_host.commandLine().print(line);
 }
 
+void Command::reject(const QString &line)
+{
+    m_host.commandLine().reject(line);
+}
+
 OpenDrawing *Command::drawingOrFinish()
 {
     auto d = m_host.activeDrawing();
     if (!d) {
-        print(QCoreApplication::translate("host::CommandLine", "No drawing is open."));
+        reject(QCoreApplication::translate("host::CommandLine", "No drawing is open."));
         finish();
         return nullptr;
     }
@@ -156,6 +161,7 @@ void CommandLine::submit(const QString &answer)
     if (m_command) {
         m_command->answer(answer);
         finishIfDone();
+        stopScriptIfRejected();
         return;
     }
     QString name = answer.trimmed();
@@ -176,14 +182,39 @@ void CommandLine::run(const QString &name)
     if (it == m_factories.end() && key.startsWith(QLatin1Char('.')))
         it = m_factories.find(key.mid(1));
     if (it == m_factories.end()) {
-        print(QCoreApplication::translate("host::CommandLine", "Unknown command \"%1\".  Press F1 for help.")
+        reject(QCoreApplication::translate("host::CommandLine", "Unknown command \"%1\".  Press F1 for help.")
                   .arg(name.toUpper()));
+        stopScriptIfRejected();
         return;
     }
     m_lastCommand = key;
     m_command = it->second(m_host);
     m_command->start();
     finishIfDone();
+    stopScriptIfRejected();
+    emit changed();
+}
+
+void CommandLine::reject(const QString &line)
+{
+    print(line);
+    if (m_host.scriptRunning())
+        m_rejected = true;
+}
+
+void CommandLine::stopScriptIfRejected()
+{
+    if (!m_rejected)
+        return;
+    m_rejected = false;
+    if (m_command) {
+        m_command.reset();
+        print(QCoreApplication::translate("host::CommandLine", "*Cancel*"));
+    }
+    if (m_host.scriptRunning()) {
+        print(QCoreApplication::translate("host::CommandLine", "Script stopped."));
+        m_host.stopScript();
+    }
     emit changed();
 }
 

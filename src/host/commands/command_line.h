@@ -44,6 +44,9 @@ public:
 protected:
     void finish() { m_done = true; }
     void print(const QString &line);
+    // An answer the command cannot take: the message, and a running script
+    // stops (see CommandLine::reject).
+    void reject(const QString &line);
     Host &host() { return m_host; }
     // The active drawing; when there is none, prints why and finishes.
     OpenDrawing *drawingOrFinish();
@@ -86,6 +89,11 @@ public:
 
     // Adds a line to the history ("Unknown command", messages of commands).
     void print(const QString &line);
+    // Input that cannot be taken (an unknown command, a wrong keyword or
+    // value): the message goes to the history; a running script stops and
+    // its command is cancelled, so a script never goes on with its lines
+    // out of step, nor leaves the host waiting.
+    void reject(const QString &line);
     // Every command, one line each: its name and its aliases, sorted.
     QStringList commandList() const;
     // The command list into the history (F1, HELP).
@@ -101,6 +109,7 @@ signals:
 private:
     void run(const QString &name);
     void finishIfDone();
+    void stopScriptIfRejected();
 
     Host &m_host;
     std::map<QString, CommandFactory> m_factories; // upper-case names
@@ -110,6 +119,7 @@ private:
     QString m_input;
     QStringList m_history;
     bool m_afterCR = false;
+    bool m_rejected = false;
     int m_filedia = 1;
 };
 

@@ -31,7 +31,7 @@ public:
         bool ok = false;
         const int v = t.toInt(&ok);
         if (!ok || v < 0 || v > 1) {
-            print(QCoreApplication::translate("host::Commands", "Requires an integer between 0 and 1."));
+            reject(QCoreApplication::translate("host::Commands", "Requires an integer between 0 and 1."));
             return; // asks again
         }
         host().commandLine().setFiledia(v);

@@ -119,6 +119,10 @@
         <source>Invalid input: window state %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>On locked layer</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>host::CommandLine</name>
@@ -140,6 +144,10 @@
     </message>
     <message>
         <source>*Cancel*</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script stopped.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -197,6 +205,194 @@
         <source>Regenerating model.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/LWeight/Plot/Freeze/Thaw/LOck/Unlock]:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name for new layer (becomes the current layer) &lt;%1&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter layer name to make current &lt;%1&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list for new layer(s):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter color name or number (1-255):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a loaded linetype name &lt;Continuous&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter lineweight (0.0mm-2.11mm):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a plotting preference [Plot/No plot] &lt;Plot&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Really want layer %1 (the CURRENT layer) off? &lt;N&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No drawing is open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to turn On:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to turn Off:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) for color %1 &lt;%2&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) for linetype &quot;%1&quot; &lt;%2&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layers(s) for lineweight %1mm &lt;%2&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) for this plot preference &lt;%1&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to freeze:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to thaw:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to lock:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to unlock:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid option keyword.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot find layer &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid layer name: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer &quot;%1&quot; already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid color.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Linetype %1 not found.  Use LINETYPE command to load it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid lineweight.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot set frozen layer &quot;%1&quot; current.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No matching layer names found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot freeze layer &quot;%1&quot;.  It is the CURRENT layer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer name	State	Color	Linetype</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Frozen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Locked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current layer: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>** Command not allowed in Model Tab **</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter an option [?/Freeze/Thaw/Reset/Newfrz/Vpvisdflt]:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) to freeze:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) to thaw:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) to reset:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter name(s) of new layers frozen in all viewports:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) to change viewport visibility:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter an option [All/Current] &lt;Current&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a viewport visibility option [Frozen/Thawed] &lt;Thawed&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No floating viewport is active.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layers currently frozen in viewport %1:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>host::HostDialogs</name>
@@ -218,6 +414,14 @@
     </message>
     <message>
         <source>Save changes to %1?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was damaged and has been repaired:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the drawing to keep the repairs.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -311,6 +515,37 @@
     <message>
         <source>Cannot save %1.
 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>host::Repairs</name>
+    <message>
+        <source>the end-of-file marker was missing and has been added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>header variables outside the HEADER section have been moved into it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>groups after an ENDSEC have been moved or removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a %1 standing outside any section has been put into a %2 section</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sections of the same name one after the other have been joined</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an ENDSEC outside any section has been removed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

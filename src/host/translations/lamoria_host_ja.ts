@@ -119,6 +119,10 @@
         <source>Invalid input: window state %1</source>
         <translation>入力が無効です: ウィンドウの状態 %1</translation>
     </message>
+    <message>
+        <source>On locked layer</source>
+        <translation>ロックされた画層上にあります</translation>
+    </message>
 </context>
 <context>
     <name>host::CommandLine</name>
@@ -136,18 +140,22 @@
     </message>
     <message>
         <source>Unknown command &quot;%1&quot;.  Press F1 for help.</source>
-        <translation>コマンド "%1" は不明です。F1 キーでコマンド一覧を表示します。</translation>
+        <translation>コマンド &quot;%1&quot; は不明です。F1 キーでコマンド一覧を表示します。</translation>
     </message>
     <message>
         <source>*Cancel*</source>
         <translation>*キャンセル*</translation>
+    </message>
+    <message>
+        <source>Script stopped.</source>
+        <translation>スクリプトを中止しました。</translation>
     </message>
 </context>
 <context>
     <name>host::Commands</name>
     <message>
         <source>Cannot read script file &quot;%1&quot;: %2</source>
-        <translation>スクリプト ファイル "%1" を読み込めません: %2</translation>
+        <translation>スクリプト ファイル &quot;%1&quot; を読み込めません: %2</translation>
     </message>
     <message>
         <source>Specify corner of window or [All/Extents/Previous/Window] &lt;Extents&gt;:</source>
@@ -191,11 +199,199 @@
     </message>
     <message>
         <source>Cannot find script file &quot;%1&quot;.</source>
-        <translation>スクリプト ファイル "%1" が見つかりません。</translation>
+        <translation>スクリプト ファイル &quot;%1&quot; が見つかりません。</translation>
     </message>
     <message>
         <source>Regenerating model.</source>
         <translation>モデルを再作図中。</translation>
+    </message>
+    <message>
+        <source>Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/LWeight/Plot/Freeze/Thaw/LOck/Unlock]:</source>
+        <translation>オプションを入力 [?/作成(M)/現在層(S)/新規作成(N)/表示(ON)/非表示(OFF)/色(C)/線種(L)/線の太さ(LW)/印刷(P)/フリーズ(F)/フリーズ解除(T)/ロック(LO)/ロック解除(U)]:</translation>
+    </message>
+    <message>
+        <source>Enter name for new layer (becomes the current layer) &lt;%1&gt;:</source>
+        <translation>作成する画層名を入力(現在層になります) &lt;%1&gt;:</translation>
+    </message>
+    <message>
+        <source>Enter layer name to make current &lt;%1&gt;:</source>
+        <translation>現在層にする画層名を入力 &lt;%1&gt;:</translation>
+    </message>
+    <message>
+        <source>Enter name list for new layer(s):</source>
+        <translation>新しい画層の名前をリストで入力:</translation>
+    </message>
+    <message>
+        <source>Enter color name or number (1-255):</source>
+        <translation>色名または色番号(1-255)を入力:</translation>
+    </message>
+    <message>
+        <source>Enter a loaded linetype name &lt;Continuous&gt;:</source>
+        <translation>ロードされている線種名を入力 &lt;Continuous&gt;:</translation>
+    </message>
+    <message>
+        <source>Enter lineweight (0.0mm-2.11mm):</source>
+        <translation>線の太さを入力 (0.0mm-2.11mm):</translation>
+    </message>
+    <message>
+        <source>Enter a plotting preference [Plot/No plot] &lt;Plot&gt;:</source>
+        <translation>印刷設定を入力 [印刷する(P)/印刷しない(N)] &lt;印刷する&gt;:</translation>
+    </message>
+    <message>
+        <source>Really want layer %1 (the CURRENT layer) off? &lt;N&gt;</source>
+        <translation>現在層 %1 を非表示にしますか? &lt;N&gt;</translation>
+    </message>
+    <message>
+        <source>No drawing is open.</source>
+        <translation>図面が開かれていません。</translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to turn On:</source>
+        <translation>表示する画層名をリストで入力:</translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to turn Off:</source>
+        <translation>非表示にする画層名をリストで入力:</translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) for color %1 &lt;%2&gt;:</source>
+        <translation>色 %1 にする画層名をリストで入力 &lt;%2&gt;:</translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) for linetype &quot;%1&quot; &lt;%2&gt;:</source>
+        <translation>線種 &quot;%1&quot; にする画層名をリストで入力 &lt;%2&gt;:</translation>
+    </message>
+    <message>
+        <source>Enter name list of layers(s) for lineweight %1mm &lt;%2&gt;:</source>
+        <translation>線の太さ %1mm にする画層名をリストで入力 &lt;%2&gt;:</translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) for this plot preference &lt;%1&gt;:</source>
+        <translation>この印刷設定にする画層名を入力 &lt;%1&gt;:</translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to freeze:</source>
+        <translation>フリーズする画層名をリストで入力:</translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to thaw:</source>
+        <translation>フリーズ解除する画層名をリストで入力:</translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to lock:</source>
+        <translation>ロックする画層名をリストで入力:</translation>
+    </message>
+    <message>
+        <source>Enter name list of layer(s) to unlock:</source>
+        <translation>ロック解除する画層名をリストで入力:</translation>
+    </message>
+    <message>
+        <source>Invalid option keyword.</source>
+        <translation>オプション キーワードが無効です。</translation>
+    </message>
+    <message>
+        <source>Cannot find layer &quot;%1&quot;.</source>
+        <translation>画層 &quot;%1&quot; が見つかりません。</translation>
+    </message>
+    <message>
+        <source>Invalid layer name: &quot;%1&quot;</source>
+        <translation>画層名が無効です: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Layer &quot;%1&quot; already exists.</source>
+        <translation>画層 &quot;%1&quot; は既に存在します。</translation>
+    </message>
+    <message>
+        <source>Invalid color.</source>
+        <translation>色が無効です。</translation>
+    </message>
+    <message>
+        <source>Linetype %1 not found.  Use LINETYPE command to load it.</source>
+        <translation>線種 %1 が見つかりません。  LINETYPE コマンドでロードしてください。</translation>
+    </message>
+    <message>
+        <source>Invalid lineweight.</source>
+        <translation>線の太さが無効です。</translation>
+    </message>
+    <message>
+        <source>Cannot set frozen layer &quot;%1&quot; current.</source>
+        <translation>フリーズされている画層 &quot;%1&quot; は現在層にできません。</translation>
+    </message>
+    <message>
+        <source>No matching layer names found.</source>
+        <translation>一致する画層名が見つかりません。</translation>
+    </message>
+    <message>
+        <source>Cannot freeze layer &quot;%1&quot;.  It is the CURRENT layer.</source>
+        <translation>画層 &quot;%1&quot; はフリーズできません。  現在層です。</translation>
+    </message>
+    <message>
+        <source>Layer name	State	Color	Linetype</source>
+        <translation>画層名	状態	色	線種</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>表示</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>非表示</translation>
+    </message>
+    <message>
+        <source> Frozen</source>
+        <translation> フリーズ</translation>
+    </message>
+    <message>
+        <source> Locked</source>
+        <translation> ロック</translation>
+    </message>
+    <message>
+        <source>Current layer: &quot;%1&quot;</source>
+        <translation>現在層: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>** Command not allowed in Model Tab **</source>
+        <translation>** モデル タブではこのコマンドは使えません **</translation>
+    </message>
+    <message>
+        <source>Enter an option [?/Freeze/Thaw/Reset/Newfrz/Vpvisdflt]:</source>
+        <translation>オプションを入力 [?/フリーズ(F)/フリーズ解除(T)/リセット(R)/新規フリーズ(N)/既定表示(V)]:</translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) to freeze:</source>
+        <translation>フリーズする画層名を入力:</translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) to thaw:</source>
+        <translation>フリーズ解除する画層名を入力:</translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) to reset:</source>
+        <translation>リセットする画層名を入力:</translation>
+    </message>
+    <message>
+        <source>Enter name(s) of new layers frozen in all viewports:</source>
+        <translation>すべてのビューポートでフリーズする新しい画層名を入力:</translation>
+    </message>
+    <message>
+        <source>Enter layer name(s) to change viewport visibility:</source>
+        <translation>ビューポートの既定表示を変更する画層名を入力:</translation>
+    </message>
+    <message>
+        <source>Enter an option [All/Current] &lt;Current&gt;:</source>
+        <translation>オプションを入力 [すべて(A)/現在(C)] &lt;現在&gt;:</translation>
+    </message>
+    <message>
+        <source>Enter a viewport visibility option [Frozen/Thawed] &lt;Thawed&gt;:</source>
+        <translation>ビューポートの表示オプションを入力 [フリーズ(F)/フリーズ解除(T)] &lt;フリーズ解除&gt;:</translation>
+    </message>
+    <message>
+        <source>No floating viewport is active.</source>
+        <translation>アクティブなフローティング ビューポートがありません。</translation>
+    </message>
+    <message>
+        <source>Layers currently frozen in viewport %1:</source>
+        <translation>ビューポート %1 で現在フリーズされている画層:</translation>
     </message>
 </context>
 <context>
@@ -219,6 +415,14 @@
     <message>
         <source>Save changes to %1?</source>
         <translation>%1 への変更を保存しますか?</translation>
+    </message>
+    <message>
+        <source>%1 was damaged and has been repaired:</source>
+        <translation>%1 は破損していたため修復しました:</translation>
+    </message>
+    <message>
+        <source>Save the drawing to keep the repairs.</source>
+        <translation>修復を残すには図面を保存してください。</translation>
     </message>
 </context>
 <context>
@@ -314,6 +518,37 @@
 %2</source>
         <translation>%1 を保存できません。
 %2</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>ツール(&amp;T)</translation>
+    </message>
+</context>
+<context>
+    <name>host::Repairs</name>
+    <message>
+        <source>the end-of-file marker was missing and has been added</source>
+        <translation>ファイルの終わりのマーカーがなかったので追加しました</translation>
+    </message>
+    <message>
+        <source>header variables outside the HEADER section have been moved into it</source>
+        <translation>HEADER セクションの外にあったヘッダ変数をセクション内に移しました</translation>
+    </message>
+    <message>
+        <source>groups after an ENDSEC have been moved or removed</source>
+        <translation>ENDSEC の後にあったグループを移動または削除しました</translation>
+    </message>
+    <message>
+        <source>a %1 standing outside any section has been put into a %2 section</source>
+        <translation>セクションの外にあった %1 を %2 セクションに入れました</translation>
+    </message>
+    <message>
+        <source>sections of the same name one after the other have been joined</source>
+        <translation>続けて並んでいた同名のセクションを 1 つにまとめました</translation>
+    </message>
+    <message>
+        <source>an ENDSEC outside any section has been removed</source>
+        <translation>セクションの外にあった ENDSEC を削除しました</translation>
     </message>
 </context>
 </TS>

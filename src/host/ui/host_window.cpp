@@ -244,6 +244,13 @@ void HostWindow::buildMenus()
     viewMenu->addAction(tr("Zoom &All"), this, [this] { m_view->zoomAll(); });
     viewMenu->addAction(tr("Zoom &Previous"), this, [this] { m_view->zoomPrevious(); });
 
+    m_toolsMenu = menuBar()->addMenu(tr("&Tools"));
+    m_companionAction = m_toolsMenu->addAction(QString(), this, [this] {
+        if (m_companionRun)
+            m_companionRun();
+    });
+    m_toolsMenu->menuAction()->setVisible(false);
+
     m_windowMenu = menuBar()->addMenu(tr("&Window"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this] {
         m_windowMenu->clear();
@@ -494,6 +501,13 @@ bool HostWindow::closeDrawing(OpenDrawing *drawing)
     }
     m_host.close(drawing);
     return true;
+}
+
+void HostWindow::setCompanionCommand(const QString &text, std::function<void()> run)
+{
+    m_companionRun = text.isEmpty() ? nullptr : std::move(run);
+    m_companionAction->setText(text);
+    m_toolsMenu->menuAction()->setVisible(!text.isEmpty());
 }
 
 bool HostWindow::exitHost()

@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QUrl>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -89,6 +91,11 @@ public:
     // Closes every drawing (asking) and ends the host; false if cancelled.
     bool exitHost();
 
+    // The entry of a program running beside the host, in the "Tools" menu
+    // (shown only while there is one).  An empty text takes it away.
+    void setCompanionCommand(const QString &text, std::function<void()> run);
+    QAction *companionAction() const { return m_companionAction; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -119,6 +126,9 @@ private:
     QString m_lastRecent; // the drawing last put first among the recent ones
     int m_outerWidth = 0;  // asked for while the frame was not known yet
     int m_outerHeight = 0;
+    QMenu *m_toolsMenu;
+    QAction *m_companionAction;
+    std::function<void()> m_companionRun;
     bool m_rebuilding = false;
     bool m_closing = false;
 };

@@ -4,7 +4,9 @@
 #include "host/open_drawing.h"
 #include "host/ui/platform_host_dialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 namespace harness {
 
@@ -89,6 +91,22 @@ app::Program &ProgramFixture::startProgram(int tiling)
     expectTilingQuestion(tiling);
     p.Main();
     return p;
+}
+
+void ProgramFixture::deliverSentKeys()
+{
+    ui().onSendKeys([this](const QString &keys) {
+        for (const platform::KeyStroke &k : platform::parseKeys(keys)) {
+            QWidget *window = desktop().foregroundWindow();
+            if (!window)
+                return;
+            QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+            QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+            QCoreApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text);
+            QCoreApplication::sendEvent(target, &release);
+        }
+    });
 }
 
 QString ProgramFixture::iniPath() const

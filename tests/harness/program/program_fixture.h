@@ -75,6 +75,11 @@ protected:
     // The settings file of the program folder.
     QString iniPath() const;
 
+    // From now on keystrokes the program sends (Platform::SendKeys) arrive
+    // as key events at the foreground window, as on a desktop: after
+    // SetForegroundWindow on the host window, its command line types them.
+    void deliverSentKeys();
+
     static QString tilingQuestion();
     static QString notRunningQuestion();
     static QString noDocumentText();
