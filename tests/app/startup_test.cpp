@@ -5,6 +5,7 @@
 
 #include "app/frm_main.h"
 #include "app/program.h"
+#include "app/program_icon.h"
 #include "host/automation.h"
 #include "host/open_drawing.h"
 #include "host/ui/host_window.h"
@@ -334,6 +335,18 @@ TEST_F(StartupTest, AboutBoxShowsVersionFolderAndReadme)
     EXPECT_TRUE(readme.contains(QStringLiteral("Ver2.01")));
     EXPECT_FALSE(readme.contains(QStringLiteral("**")));
     EXPECT_FALSE(readme.contains(QStringLiteral("dev/")));
+}
+
+// The icon the entry sets for every window is the packaged one, whole.
+TEST(ProgramIcon, IsThePackagedPicture)
+{
+    const QIcon icon = app::programIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage shown = icon.pixmap(QSize(256, 256)).toImage().convertToFormat(QImage::Format_RGBA8888);
+    const QImage packaged =
+        QImage(QStringLiteral(LAMORIA_SOURCE_DIR "/packaging/lamoria.png")).convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_FALSE(packaged.isNull());
+    EXPECT_EQ(shown, packaged);
 }
 
 } // namespace
