@@ -10,9 +10,10 @@ using namespace dxf;
 
 namespace {
 
-bool ieq(std::string_view a, const char *b)
+template <size_t N>
+bool ieq(std::string_view a, const char (&b)[N])
 {
-    const size_t n = std::strlen(b);
+    constexpr size_t n = N - 1;
     if (a.size() != n)
         return false;
     for (size_t i = 0; i < n; ++i) {
@@ -112,7 +113,33 @@ private:
     bool m_firstObject = true;
     std::uint64_t m_rootDict = 0;
     std::uint64_t m_maxHandle = 0;
-    std::unordered_map<std::string, LayerId> m_rawLayers;
+    LayerId layerOf(std::string_view raw);
+    // Group 8 values seen (views into the file's bytes) and their slots, an
+    // open-addressing table: one look-up per object, mostly a hit.
+    // The first bytes of the name are kept in the entry: comparing them
+    // does not reach into the file's bytes far away.
+    struct RawLayer {
+        std::size_t hash = 0;
+        const char *data = nullptr;
+        std::uint32_t size = 0;
+        LayerId id = NoLayer;
+        char head[16] = {};
+        bool is(std::size_t h, std::string_view raw) const
+        {
+            if (hash != h || size != raw.size())
+                return false;
+            const size_t n = std::min<size_t>(size, sizeof head);
+            return std::memcmp(head, raw.data(), n) == 0
+                   && (size <= sizeof head || std::memcmp(data + n, raw.data() + n, size - n) == 0);
+        }
+    };
+    std::vector<RawLayer> m_rawLayers = std::vector<RawLayer>(64);
+    std::size_t m_rawLayerCount = 0;
+    // Objects often follow one another on one layer.
+    std::string_view m_lastRawLayer;
+    LayerId m_lastLayer = NoLayer;
+    bool m_blockPaper = false; // the block being read is a paper-space block
+    bool m_blockSpace = false; // ... is the block of model space or a layout
     std::vector<Group> m_groups;
 };
 
@@ -149,17 +176,38 @@ bool Parser::nextGroup(RawGroup &g)
         return false;
     g.begin = m_pos;
     if (d.fmt == Format::Ascii) {
-        const char *nl = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
-        if (!nl)
-            fail(m_pos, QStringLiteral("unexpected end of file"));
-        const std::string_view codeLine(m_data + m_pos, size_t(nl - m_data) - m_pos);
-        const auto code = parseInt(codeLine);
-        if (!code || *code < -5 || *code > 1071)
-            fail(m_pos, QStringLiteral("invalid group code \"%1\"")
-                            .arg(QString::fromLatin1(codeLine.data(),
-                                                     qsizetype(std::min<size_t>(codeLine.size(), 40)))
-                                     .trimmed()));
-        g.code = int(*code);
+        // The usual code line, blanks and up to four digits, is read in
+        // one pass; anything else goes the long way.
+        const char *const end = m_data + m_size;
+        const char *q = m_data + m_pos;
+        while (q < end && *q == ' ')
+            ++q;
+        const char *const digits = q;
+        int value = 0;
+        while (q < end && q - digits < 5 && static_cast<unsigned char>(*q - '0') < 10)
+            value = value * 10 + (*q++ - '0');
+        const bool fast = q > digits && q - digits <= 4;
+        if (fast && q < end && *q == '\r')
+            ++q;
+        const char *nl = nullptr;
+        if (fast && q < end && *q == '\n') {
+            nl = q;
+            g.code = value;
+        } else {
+            nl = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
+            if (!nl)
+                fail(m_pos, QStringLiteral("unexpected end of file"));
+            const std::string_view codeLine(m_data + m_pos, size_t(nl - m_data) - m_pos);
+            const auto code = parseInt(codeLine);
+            if (!code || *code < -5 || *code > 1071)
+                fail(m_pos, QStringLiteral("invalid group code \"%1\"")
+                                .arg(QString::fromLatin1(codeLine.data(),
+                                                         qsizetype(std::min<size_t>(codeLine.size(), 40)))
+                                         .trimmed()));
+            g.code = int(*code);
+        }
+        if (g.code > 1071)
+            fail(m_pos, QStringLiteral("invalid group code \"%1\"").arg(g.code));
         m_pos = size_t(nl - m_data) + 1;
         g.valBegin = m_pos;
         const char *nl2 = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
@@ -266,6 +314,10 @@ void Parser::run()
         }
     }
     d.codec = std::make_unique<TextCodec>(false, QStringLiteral("ANSI_1252"));
+    // Room for the records and objects of a typical file, so the lists do
+    // not grow by copying (what is not used is never touched).
+    d.recs.reserve(m_size / 64 + 16);
+    d.ents.reserve(m_size / 64 + 16);
 
     // Anything before the first group 0 must be comments; header variables
     // there are moved into the HEADER section.
@@ -523,10 +575,12 @@ void Parser::closeImplicitSection(std::int32_t beforeRec)
 void Parser::closeRecord(size_t end)
 {
     Rec r;
-    r.off = m_q.begin;
+    r.setOffset(m_q.begin);
     r.len = std::uint32_t(end - m_q.begin);
     if (end - m_q.begin > 0xFFFFFFFFu)
         fail(m_q.begin, QStringLiteral("record too large"));
+    if (m_q.begin >> 40)
+        fail(m_q.begin, QStringLiteral("file too large"));
     d.recs.push_back(r);
     m_inRecord = false;
     onRecord(std::int32_t(d.recs.size() - 1));
@@ -664,6 +718,8 @@ void Parser::onRecord(std::int32_t r)
             Block b;
             b.name = d.decode(m_q.name);
             b.rec = r;
+            m_blockPaper = istartsWith(b.name, "*Paper_Space");
+            m_blockSpace = m_blockPaper || istartsWith(b.name, "*Model_Space");
             d.blocks.push_back(b);
             m_block = std::int32_t(d.blocks.size() - 1);
             d.blockByFolded.emplace(b.name.toCaseFolded(), m_block);
@@ -831,11 +887,9 @@ void Parser::onEntity(std::int32_t r, RecKind kind)
             d.viewportEnts.push_back(id);
     }
     if (m_block >= 0) {
-        const QString &bn = d.blocks[size_t(m_block)].name;
-        if (istartsWith(bn, "*Paper_Space"))
+        if (m_blockPaper)
             e.flags |= EntPaper;
-        if (!(e.flags & (EntSub | EntStruct))
-            && (istartsWith(bn, "*Paper_Space") || istartsWith(bn, "*Model_Space")))
+        if (!(e.flags & (EntSub | EntStruct)) && m_blockSpace)
             e.flags |= EntTop;
         if (!(e.flags & EntStruct))
             d.blocks[size_t(m_block)].ents.push_back(id);
@@ -844,11 +898,48 @@ void Parser::onEntity(std::int32_t r, RecKind kind)
             e.flags |= EntTop;
         d.sectionEnts.push_back(id);
     }
+    if (m_q.hasLayer) {
+        if (m_lastLayer == NoLayer || m_q.layer != m_lastRawLayer) {
+            m_lastLayer = layerOf(m_q.layer);
+            m_lastRawLayer = m_q.layer;
+        }
+        e.layer = m_lastLayer;
+    }
     d.ents.push_back(e);
-    if (m_q.hasLayer)
-        d.linkRef(id, d.slotForRaw(m_q.layer, &m_rawLayers));
-    if (e.handle)
-        d.entByHandle.emplace(e.handle, id);
+}
+
+LayerId Parser::layerOf(std::string_view raw)
+{
+    const std::size_t h = std::hash<std::string_view>()(raw);
+    std::size_t mask = m_rawLayers.size() - 1;
+    std::size_t i = h & mask;
+    for (; m_rawLayers[i].id != NoLayer; i = (i + 1) & mask)
+        if (m_rawLayers[i].is(h, raw))
+            return m_rawLayers[i].id;
+    const LayerId id = d.slotForRaw(raw);
+    if (2 * (m_rawLayerCount + 1) > m_rawLayers.size()) {
+        std::vector<RawLayer> grown(m_rawLayers.size() * 2);
+        mask = grown.size() - 1;
+        for (const RawLayer &x : m_rawLayers)
+            if (x.id != NoLayer) {
+                std::size_t j = x.hash & mask;
+                while (grown[j].id != NoLayer)
+                    j = (j + 1) & mask;
+                grown[j] = x;
+            }
+        m_rawLayers.swap(grown);
+        i = h & mask;
+        while (m_rawLayers[i].id != NoLayer)
+            i = (i + 1) & mask;
+    }
+    RawLayer &x = m_rawLayers[i];
+    x.hash = h;
+    x.data = raw.data();
+    x.size = std::uint32_t(raw.size());
+    x.id = id;
+    std::memcpy(x.head, raw.data(), std::min<size_t>(raw.size(), sizeof x.head));
+    ++m_rawLayerCount;
+    return id;
 }
 
 void Parser::onObject(std::int32_t r)
@@ -929,7 +1020,6 @@ void Parser::finish()
         if (e.handle == 0) {
             e.handle = d.nextHandle++;
             e.flags |= EntSynthHandle;
-            d.entByHandle.emplace(e.handle, EntityId(i));
         }
     }
 }
@@ -1059,9 +1149,33 @@ void Drawing::Impl::writeRec(std::int32_t r, const std::function<void(std::strin
 void Drawing::Impl::writeTo(const std::function<void(std::string_view)> &sink) const
 {
     sink(prefix);
-    for (std::int32_t r = 0; r < std::int32_t(recs.size()); ++r)
-        if (!recs[size_t(r)].inserted)
-            writeRec(r, sink);
+    // Records read from the file and left as they were lie one after the
+    // other in its bytes: each such run is passed on in one piece.
+    const char *base = src.constData();
+    std::uint64_t runBegin = 0, runEnd = 0;
+    auto flush = [&]() {
+        if (runEnd > runBegin)
+            sink(std::string_view(base + runBegin, size_t(runEnd - runBegin)));
+        runBegin = runEnd = 0;
+    };
+    const std::int32_t n = std::int32_t(recs.size());
+    for (std::int32_t r = 0; r < n; ++r) {
+        const Rec &x = recs[size_t(r)];
+        if (x.inserted)
+            continue;
+        if (x.edit < 0 && !x.deleted && r != headerRec && (insertedBefore.empty() || !insertedBefore.count(r))) {
+            const std::uint64_t off = x.offset();
+            if (off != runEnd || runEnd == runBegin) {
+                flush();
+                runBegin = off;
+            }
+            runEnd = off + x.len;
+            continue;
+        }
+        flush();
+        writeRec(r, sink);
+    }
+    flush();
 }
 
 int Drawing::Impl::versionNumber(const QString &acadver)
