@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,17 +57,21 @@ double cpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Peak resident memory of this process in bytes (VmHWM).
-double peakRss()
+// A figure of /proc/self/status in bytes.
+double statusBytes(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() * 1024;
     return 0;
 }
+
+// Peak resident memory of this process, and the memory it holds now.
+double peakRss() { return statusBytes("VmHWM:"); }
+double currentRss() { return statusBytes("VmRSS:"); }
 
 QString layerName(int i)
 {
@@ -181,6 +186,7 @@ struct Shape {
 
 int measure(const QString &path)
 {
+    const double base = currentRss();
     QElapsedTimer t;
     t.start();
     const double cpu0 = cpuSeconds();
@@ -199,8 +205,8 @@ int measure(const QString &path)
     const double saveEdit = seconds(t);
     QFile::remove(out);
     QFile::remove(out + QStringLiteral(".bak"));
-    std::printf("load=%.6f loadCpu=%.6f rss=%.0f save=%.6f saveEdit=%.6f objects=%d layers=%d\n", load,
-                loadCpu, rss, save, saveEdit, dwg->entityCapacity(), dwg->layerCount());
+    std::printf("load=%.6f loadCpu=%.6f rss=%.0f base=%.0f save=%.6f saveEdit=%.6f objects=%d layers=%d\n", load,
+                loadCpu, rss, base, save, saveEdit, dwg->entityCapacity(), dwg->layerCount());
     std::fflush(stdout);
     // Whole-process figures include giving the memory back.
     return 0;
@@ -349,11 +355,11 @@ int main(int argc, char **argv)
     }
 
     const QString self = QCoreApplication::applicationFilePath();
-    std::printf("\n%-46s %8s %8s %8s %7s %8s %7s %8s %6s %8s %6s\n", "drawing", "MB", "load s", "process",
-                "x wc-l", "ezdxf s", "x", "peak RSS", "x file", "save", "edit");
+    std::printf("\n%-46s %7s %7s %7s %6s %7s %5s %8s %6s %6s %6s %6s\n", "drawing", "MB", "load s", "process",
+                "x wc-l", "ezdxf s", "x", "peak RSS", "x file", "x own", "save", "edit");
     for (const Shape &s : shapes) {
         const double mb = double(QFileInfo(s.file).size()) / 1e6;
-        std::vector<double> wc, load, whole, rss, save, saveEdit;
+        std::vector<double> wc, load, whole, rss, own, save, saveEdit;
         for (int r = 0; r < runs; ++r) {
             wc.push_back(runTimed(QStringLiteral("wc"), {QStringLiteral("-l"), s.file}));
             QByteArray out;
@@ -365,6 +371,7 @@ int main(int argc, char **argv)
             const auto f = parseFigures(out);
             load.push_back(f.at(QStringLiteral("load")));
             rss.push_back(f.at(QStringLiteral("rss")));
+            own.push_back(f.at(QStringLiteral("rss")) - f.at(QStringLiteral("base")));
             save.push_back(f.at(QStringLiteral("save")));
             saveEdit.push_back(f.at(QStringLiteral("saveEdit")));
         }
@@ -390,14 +397,15 @@ int main(int argc, char **argv)
             std::snprintf(ezText, sizeof ezText, "%.2f", ez);
             std::snprintf(ezRatio, sizeof ezRatio, "%.0fx", ez / ld);
         }
-        std::printf("%-46s %8.1f %8.3f %8.3f %6.1fx %8s %7s %6.0fMiB %5.2fx %7.2fx %5.2fx\n",
+        std::printf("%-46s %7.1f %7.3f %7.3f %5.1fx %7s %5s %5.0fMiB %5.2fx %5.2fx %5.2fx %5.2fx\n",
                     qPrintable(s.label), mb, ld, median(whole), ld / w, ezText, ezRatio, pr / 1048576.0,
-                    pr / (mb * 1e6), median(save) / ld, median(saveEdit) / ld);
+                    pr / (mb * 1e6), median(own) / (mb * 1e6), median(save) / ld, median(saveEdit) / ld);
         std::fflush(stdout);
     }
     std::printf("\nload s: file to a drawing, in the process; process: the whole process (load,\n"
                 "save twice, exit); x wc-l: load over `wc -l` of the file; x: ezdxf's load over\n"
-                "ours; x file: peak RSS over the file's size; save, edit: saving unchanged and\n"
+                "ours; x file: peak RSS over the file's size; x own: what the load added to the\n"
+                "process's memory over the file's size; save, edit: saving unchanged and\n"
                 "after a layer edit, over the load.  Medians of %d runs.\n",
                 runs);
 

@@ -271,8 +271,14 @@ void Drawing::Impl::readLayerRecord(LayerId id)
         const long long c = intValue(b, gs[size_t(i)], fmt).value_or(7);
         s.color = c >= 1 && c <= 255 ? int(c) : c <= -1 && c >= -255 ? int(c) : c < 0 ? -7 : 7;
     }
-    if ((i = at(6)) >= 0)
+    if ((i = at(6)) >= 0) {
+        // Layers mostly share a few linetypes: one string for each run.
         s.linetype = decode(stringValue(b, gs[size_t(i)], fmt));
+        if (s.linetype == lastLinetype)
+            s.linetype = lastLinetype;
+        else
+            lastLinetype = s.linetype;
+    }
     if ((i = at(370)) >= 0) {
         s.lineweight = intIn(intValue(b, gs[size_t(i)], fmt), -3, 211, -3);
         if (!Drawing::isValidLineweight(s.lineweight))

@@ -142,6 +142,7 @@ struct Drawing::Impl {
     std::unordered_map<QString, LayerId, dxf::QStringHash> byFolded;
     std::unordered_map<std::uint64_t, LayerId> layerByHandle;
     std::vector<QString> linetypes;
+    QString lastLinetype; // of the layer record read last (its text shared)
     std::unordered_map<std::uint64_t, QString> blockRecordNames; // handle -> name
 
     // ---- entities ----------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "host/dxf/drawing_impl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace host {
@@ -115,27 +116,27 @@ private:
     std::uint64_t m_maxHandle = 0;
     LayerId layerOf(std::string_view raw);
     // Group 8 values seen (views into the file's bytes) and their slots, an
-    // open-addressing table: one look-up per object, mostly a hit.
-    // The first bytes of the name are kept in the entry: comparing them
-    // does not reach into the file's bytes far away.
-    struct RawLayer {
-        std::size_t hash = 0;
-        const char *data = nullptr;
+    // open-addressing table: one look-up per object, mostly a hit.  The
+    // first 16 bytes of a name are kept in its entry as two words and the
+    // rest of longer names in one small arena, so a look-up does not reach
+    // into the file's bytes far away.
+    struct Key {
+        std::uint64_t w0 = 0, w1 = 0;
+        std::uint32_t size = 0;
+        bool operator==(const Key &o) const { return w0 == o.w0 && w1 == o.w1 && size == o.size; }
+    };
+    Key keyOf(std::string_view raw) const;
+    struct alignas(32) RawLayer {
+        std::uint64_t w0 = 0, w1 = 0;
+        std::uint32_t tail = 0; // bytes 16.. of the name, in m_rawTails
         std::uint32_t size = 0;
         LayerId id = NoLayer;
-        char head[16] = {};
-        bool is(std::size_t h, std::string_view raw) const
-        {
-            if (hash != h || size != raw.size())
-                return false;
-            const size_t n = std::min<size_t>(size, sizeof head);
-            return std::memcmp(head, raw.data(), n) == 0
-                   && (size <= sizeof head || std::memcmp(data + n, raw.data() + n, size - n) == 0);
-        }
     };
+    std::string m_rawTails;
     std::vector<RawLayer> m_rawLayers = std::vector<RawLayer>(64);
     std::size_t m_rawLayerCount = 0;
     // Objects often follow one another on one layer.
+    Key m_lastKey;
     std::string_view m_lastRawLayer;
     LayerId m_lastLayer = NoLayer;
     bool m_blockPaper = false; // the block being read is a paper-space block
@@ -168,6 +169,26 @@ long long Parser::integer(const RawGroup &g) const
     if (!v)
         fail(g.begin, QStringLiteral("invalid integer value for group code %1").arg(g.code));
     return *v;
+}
+
+// The first '\n' in [p, end), or null.  Most values are short: the first
+// words are looked at here, eight bytes at a time, before memchr.
+const char *findNewline(const char *p, const char *end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull, nl = 0x0A0A0A0A0A0A0A0Aull,
+                                highs = 0x8080808080808080ull;
+        for (int i = 0; i < 4 && end - p >= 8; ++i, p += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t x = w ^ nl;
+            // The lowest flagged byte is the first newline.
+            const std::uint64_t t = (x - ones) & ~x & highs;
+            if (t)
+                return p + (std::countr_zero(t) >> 3);
+        }
+    }
+    return static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
 }
 
 bool Parser::nextGroup(RawGroup &g)
@@ -210,7 +231,7 @@ bool Parser::nextGroup(RawGroup &g)
             fail(m_pos, QStringLiteral("invalid group code \"%1\"").arg(g.code));
         m_pos = size_t(nl - m_data) + 1;
         g.valBegin = m_pos;
-        const char *nl2 = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
+        const char *nl2 = findNewline(m_data + m_pos, m_data + m_size);
         if (!nl2) {
             // The last line may lack its line ending, but it must be there.
             if (m_pos >= m_size)
@@ -898,47 +919,91 @@ void Parser::onEntity(std::int32_t r, RecKind kind)
             e.flags |= EntTop;
         d.sectionEnts.push_back(id);
     }
-    if (m_q.hasLayer) {
-        if (m_lastLayer == NoLayer || m_q.layer != m_lastRawLayer) {
-            m_lastLayer = layerOf(m_q.layer);
-            m_lastRawLayer = m_q.layer;
-        }
-        e.layer = m_lastLayer;
-    }
+    if (m_q.hasLayer)
+        e.layer = layerOf(m_q.layer);
     d.ents.push_back(e);
+}
+
+Parser::Key Parser::keyOf(std::string_view raw) const
+{
+    Key k;
+    k.size = std::uint32_t(raw.size());
+    const size_t n = std::min<size_t>(raw.size(), 16);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Whole words where the buffer allows, the bytes past the name
+        // masked off.
+        if (raw.data() + 16 <= m_data + m_size) {
+            std::memcpy(&k.w0, raw.data(), 8);
+            std::memcpy(&k.w1, raw.data() + 8, 8);
+            if (n < 8) {
+                k.w0 &= n == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * n);
+                k.w1 = 0;
+            } else if (n < 16) {
+                k.w1 &= n == 8 ? 0 : ~std::uint64_t(0) >> (64 - 8 * (n - 8));
+            }
+            return k;
+        }
+    }
+    char head[16] = {};
+    std::memcpy(head, raw.data(), n);
+    std::memcpy(&k.w0, head, 8);
+    std::memcpy(&k.w1, head + 8, 8);
+    return k;
 }
 
 LayerId Parser::layerOf(std::string_view raw)
 {
-    const std::size_t h = std::hash<std::string_view>()(raw);
+    const Key k = keyOf(raw);
+    if (m_lastLayer != NoLayer && k == m_lastKey
+        && (k.size <= 16 || std::memcmp(raw.data() + 16, m_lastRawLayer.data() + 16, k.size - 16) == 0))
+        return m_lastLayer;
+    auto hashOf = [](std::uint64_t w0, std::uint64_t w1, std::uint32_t size) {
+        std::uint64_t h = (w0 ^ (w1 * 0x9E3779B97F4A7C15ull) ^ size) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    };
     std::size_t mask = m_rawLayers.size() - 1;
-    std::size_t i = h & mask;
-    for (; m_rawLayers[i].id != NoLayer; i = (i + 1) & mask)
-        if (m_rawLayers[i].is(h, raw))
-            return m_rawLayers[i].id;
-    const LayerId id = d.slotForRaw(raw);
-    if (2 * (m_rawLayerCount + 1) > m_rawLayers.size()) {
-        std::vector<RawLayer> grown(m_rawLayers.size() * 2);
-        mask = grown.size() - 1;
-        for (const RawLayer &x : m_rawLayers)
-            if (x.id != NoLayer) {
-                std::size_t j = x.hash & mask;
-                while (grown[j].id != NoLayer)
-                    j = (j + 1) & mask;
-                grown[j] = x;
-            }
-        m_rawLayers.swap(grown);
-        i = h & mask;
-        while (m_rawLayers[i].id != NoLayer)
-            i = (i + 1) & mask;
+    std::size_t i = hashOf(k.w0, k.w1, k.size) & mask;
+    LayerId id = NoLayer;
+    for (; m_rawLayers[i].id != NoLayer; i = (i + 1) & mask) {
+        const RawLayer &x = m_rawLayers[i];
+        if (x.w0 == k.w0 && x.w1 == k.w1 && x.size == k.size
+            && (k.size <= 16 || std::memcmp(m_rawTails.data() + x.tail, raw.data() + 16, k.size - 16) == 0)) {
+            id = x.id;
+            break;
+        }
     }
-    RawLayer &x = m_rawLayers[i];
-    x.hash = h;
-    x.data = raw.data();
-    x.size = std::uint32_t(raw.size());
-    x.id = id;
-    std::memcpy(x.head, raw.data(), std::min<size_t>(raw.size(), sizeof x.head));
-    ++m_rawLayerCount;
+    if (id == NoLayer) {
+        id = d.slotForRaw(raw);
+        if (m_rawTails.size() + raw.size() > 0xFFFFFFFFu)
+            return id; // names beyond what the table can point at are looked up each time
+        if (4 * (m_rawLayerCount + 1) > 3 * m_rawLayers.size()) {
+            std::vector<RawLayer> grown(m_rawLayers.size() * 2);
+            mask = grown.size() - 1;
+            for (const RawLayer &x : m_rawLayers)
+                if (x.id != NoLayer) {
+                    std::size_t j = hashOf(x.w0, x.w1, x.size) & mask;
+                    while (grown[j].id != NoLayer)
+                        j = (j + 1) & mask;
+                    grown[j] = x;
+                }
+            m_rawLayers.swap(grown);
+            i = hashOf(k.w0, k.w1, k.size) & mask;
+            while (m_rawLayers[i].id != NoLayer)
+                i = (i + 1) & mask;
+        }
+        RawLayer &x = m_rawLayers[i];
+        x.w0 = k.w0;
+        x.w1 = k.w1;
+        x.tail = std::uint32_t(m_rawTails.size());
+        if (k.size > 16)
+            m_rawTails.append(raw.substr(16));
+        x.size = k.size;
+        x.id = id;
+        ++m_rawLayerCount;
+    }
+    m_lastKey = k;
+    m_lastRawLayer = raw;
+    m_lastLayer = id;
     return id;
 }
 
