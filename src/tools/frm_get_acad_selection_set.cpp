@@ -76,6 +76,9 @@ const QStringList &FrmGetAcadSelectionSet::figureTypes()
 
 QString literalFilterName(const QString &name)
 {
+    // Filter values are name patterns: "#", "@", ".", "*", "?", "~", "[",
+    // "]" and "," have meanings there, so a layer named "A.1" would also
+    // select the objects of "A-1".  "`" takes the next character literally.
     static const QString kWild = QStringLiteral("#@.*?~[],`");
     QString out;
     out.reserve(name.size());

@@ -2,6 +2,7 @@
 
 #include "app/frm_option.h"
 #include "app/program.h"
+#include "tools/frm_get_acad_selection_set.h"
 
 namespace tools {
 
@@ -17,22 +18,6 @@ bool pu_fun_bCheckLayerNameChars(app::Program &p, const QString &text)
         }
     }
     return true;
-}
-
-QString layerFilterValue(const QString &sName)
-{
-    // Filter values are name patterns: "#", "@", ".", "*", "?", "~", "[",
-    // "]" and "," have meanings there, so a layer named "A.1" would also
-    // select the objects of "A-1".  "`" takes the next character literally.
-    static const QString kSpecial = QStringLiteral("#@.*?~[],`-");
-    QString out;
-    out.reserve(sName.size() + 4);
-    for (const QChar c : sName) {
-        if (kSpecial.contains(c))
-            out += QLatin1Char('`');
-        out += c;
-    }
-    return out;
 }
 
 void pu_subRenameOrMergeLayer(app::Program &p, const QString &sOld, const QString &sNew)
@@ -55,7 +40,7 @@ void pu_subRenameOrMergeLayer(app::Program &p, const QString &sOld, const QStrin
     for (long n = sets->Count(); n > 0; --n)
         sets->Item(0)->Delete();
     const acad::SelectionSetPtr scratch = sets->Add(QStringLiteral("cSetDummy"));
-    scratch->Select(5, acad::FilterTypes{8}, acad::FilterData{layerFilterValue(sOld)});
+    scratch->Select(5, acad::FilterTypes{8}, acad::FilterData{literalFilterName(sOld)});
     const QString target = found->Name();
     for (const acad::EntityPtr &e : acad::entitiesOf(*scratch))
         e->setLayer(target);

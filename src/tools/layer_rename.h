@@ -15,10 +15,6 @@ namespace tools {
 // result is false.
 bool pu_fun_bCheckLayerNameChars(app::Program &p, const QString &text);
 
-// A layer name as a selection-filter value that matches that one layer:
-// the wildcard characters of filter values are escaped with "`".
-QString layerFilterValue(const QString &sName);
-
 // Layer sOld of the active drawing receives the name sNew.  When another
 // layer already has that name (ignoring letter case), every object of sOld
 // in model space and the layouts goes to that layer and sOld is deleted

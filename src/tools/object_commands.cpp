@@ -14,18 +14,17 @@ namespace {
 
 constexpr int kToolsPage = 1;
 
-// The end of either command, whatever the answers: the working set goes and
-// the tools page is shown.
-void finish(app::Program &p, const acad::SelectionSetPtr &set)
+} // namespace
+
+void pu_subFinishSelectionCommand(app::Program &p, const acad::SelectionSetPtr &set)
 {
     if (set)
         p.gAcadDoc->SelectionSets()->Item(set->Name())->Delete();
     p.frmMain().SSTab1->setCurrentIndex(kToolsPage);
 }
 
-} // namespace
-
-QString objectCountQuestion(app::Program &p, long count, bool bFilter, const QString &sentence)
+QString objectCountQuestion(app::Program &p, long count, bool bFilter, const QString &sentence,
+                            const QString &noun)
 {
     const QString &crlf = platform::vbCrLf;
     QString text;
@@ -33,9 +32,9 @@ QString objectCountQuestion(app::Program &p, long count, bool bFilter, const QSt
         app::FrmMain &f = p.frmMain();
         text = QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ色：") + f.CboTab0[0]->currentText() + crlf +
                QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ線種：") + f.CboTab0[1]->currentText() + crlf +
-               QStringLiteral("に従って選択されたｵﾌﾞｼﾞｪｸﾄの数は、");
+               QStringLiteral("に従って選択された") + noun + QStringLiteral("の数は、");
     } else {
-        text = QStringLiteral("選択されたｵﾌﾞｼﾞｪｸﾄの数は、");
+        text = QStringLiteral("選択された") + noun + QStringLiteral("の数は、");
     }
     return text + QString::number(count) + QStringLiteral(" 個です。") + crlf + crlf + sentence +
            crlf + QStringLiteral("よろしいですか？");
@@ -67,7 +66,7 @@ void CmdTool_ByLayer_Click(app::Program &p)
                          platform::vbInformation);
             }
         }
-        finish(p, set);
+        pu_subFinishSelectionCommand(p, set);
     } catch (const std::exception &e) {
         // The command ends here: what was changed stays, the set is left to
         // the next selection, which removes every set.
@@ -103,7 +102,7 @@ void CmdTool_Move_Click(app::Program &p)
                 }
             }
         }
-        finish(p, set);
+        pu_subFinishSelectionCommand(p, set);
     } catch (const std::exception &e) {
         p.frmSplash().Unload();
         p.ErrorBox(QStringLiteral("CmdTool_Move_Click"), e);

@@ -19,6 +19,7 @@ void connect(app::Program &p)
     on(f.CmdTool_Move, CmdTool_Move_Click);
     on(f.CmdTool_HeadAdd, CmdTool_HeadAdd_Click);
     on(f.CmdTool_ReplaceLayerName, CmdTool_ReplaceLayerName_Click);
+    on(f.CmdTool_ReplaceString, CmdTool_ReplaceString_Click);
     pr_subConnectLayerImageControls(p);
 }
 

@@ -139,6 +139,7 @@ struct EzdxfObject {
     int color = -1;       // 256 ByLayer
     QString linetype;     // "BYLAYER" when absent
     bool trueColor = false;
+    QString text;         // the string of a TEXT, empty for other objects
 };
 
 inline std::map<QString, EzdxfObject> ezdxfObjects(const QString &path, QString *failure)
@@ -151,7 +152,8 @@ out = {}
 for layout in doc.layouts:
     for e in layout:
         out[e.dxf.handle] = [e.dxf.layer, e.dxf.get('color', 256), e.dxf.get('linetype', 'BYLAYER'),
-                             e.dxf.hasattr('true_color')]
+                             e.dxf.hasattr('true_color'),
+                             e.dxf.text if e.dxftype() == 'TEXT' else '']
 print(json.dumps({'errors': auditor.has_errors, 'objects': out}))
 )PY";
     std::map<QString, EzdxfObject> objects;
@@ -167,7 +169,8 @@ print(json.dumps({'errors': auditor.has_errors, 'objects': out}))
     const QJsonObject all = o[QStringLiteral("objects")].toObject();
     for (auto it = all.begin(); it != all.end(); ++it) {
         const QJsonArray a = it.value().toArray();
-        objects[it.key()] = {a[0].toString(), a[1].toInt(), a[2].toString(), a[3].toBool()};
+        objects[it.key()] = {a[0].toString(), a[1].toInt(), a[2].toString(), a[3].toBool(),
+                             a[4].toString()};
     }
     return objects;
 }
