@@ -3,6 +3,7 @@
 // command; redone with REDO, those after it.  Coming back to the strip after
 // an undo shows the drawing's state, asking first when the lists hold edits
 // not applied yet.
+#include "lists_fixture.h"
 #include "objects_fixture.h"
 
 #include "host/host.h"
@@ -25,13 +26,7 @@ using namespace platform;
 
 namespace {
 
-QStringList L(std::initializer_list<const char *> names)
-{
-    QStringList out;
-    for (const char *n : names)
-        out << QString::fromUtf8(n);
-    return out;
-}
+using liststest::L;
 
 const QString kFollowQuestion =
     QStringLiteral("図面で元に戻す・やり直しが行われました。\r\n"
@@ -45,16 +40,7 @@ public:
     // "0" (current), A-1 and B-1 with every property set, A-2 with none.
     void startFour()
     {
-        std::vector<harness::LayerSpec> layers{{QStringLiteral("0")}};
-        for (const char *n : {"A-1", "A-2", "B-1"}) {
-            harness::LayerSpec s{QString::fromUtf8(n)};
-            const bool set = QByteArray(n) != "A-2";
-            s.on = set;
-            s.frozen = s.locked = s.vpDefault = set;
-            s.plottable = set;
-            layers.push_back(s);
-        }
-        m_host = startHost({drawingFile(QStringLiteral("four.dxf"), layers)});
+        m_host = startHost({drawingFile(QStringLiteral("four.dxf"), liststest::fourLayers())});
         startProgram();
         frmMain().setHeight(app::FrmMain::kFullHeight);
     }

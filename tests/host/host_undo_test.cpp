@@ -6,6 +6,7 @@
 #include "host/automation.h"
 #include "host/commands/command_line.h"
 #include "host/open_drawing.h"
+#include "host/translations.h"
 #include "host/ui/host_window.h"
 
 #include <QAction>
@@ -51,6 +52,8 @@ protected:
         emit menu->aboutToHide();
         return out;
     }
+    // The menu in the Japanese the users see.
+    host::Translations ja{QLocale(QLocale::Japanese, QLocale::Japan)};
     std::shared_ptr<host::Host> hostPtr;
     acad::ApplicationPtr app;
     acad::DocumentPtr doc;
@@ -107,23 +110,23 @@ TEST_F(HostUndo, CommandLineUndoRedoAndEachCommandAsOneStep)
     EXPECT_EQ(lastLine(), QStringLiteral("-LAYER"));
     EXPECT_EQ(bytes(), b0);
     cl().typeText(QStringLiteral("U\r"));
-    EXPECT_EQ(lastLine(), QStringLiteral("Everything has been undone"));
+    EXPECT_EQ(lastLine(), QStringLiteral("すべて元に戻しました"));
     cl().typeText(QStringLiteral("REDO\r"));
     EXPECT_EQ(bytes(), b1);
     cl().typeText(QStringLiteral("REDO\r"));
     EXPECT_EQ(bytes(), b2);
     cl().typeText(QStringLiteral("REDO\r"));
-    EXPECT_EQ(lastLine(), QStringLiteral("Nothing to redo"));
+    EXPECT_EQ(lastLine(), QStringLiteral("やり直す操作がありません"));
 
     // UNDO asks how many; a bad count is asked again.
     cl().typeText(QStringLiteral("UNDO\r"));
     EXPECT_TRUE(cl().commandActive());
     cl().typeText(QStringLiteral("x\r"));
-    EXPECT_EQ(lastLine(), QStringLiteral("Requires a positive integer."));
+    EXPECT_EQ(lastLine(), QStringLiteral("正の整数を入力してください。"));
     cl().typeText(QStringLiteral("5\r"));
     EXPECT_FALSE(cl().commandActive());
     EXPECT_EQ(bytes(), b0);
-    EXPECT_EQ(lastLine(), QStringLiteral("Everything has been undone"));
+    EXPECT_EQ(lastLine(), QStringLiteral("すべて元に戻しました"));
     EXPECT_EQ(doc->UndoRedoCount(), 6);
 
     // A command cancelled with Esc keeps what it did as one step.

@@ -3,6 +3,8 @@
 
 #include "host/host.h"
 
+#include <QCoreApplication>
+
 namespace host {
 
 namespace {
@@ -13,10 +15,10 @@ void undoSteps(OpenDrawing &d, int count, const std::function<void(const QString
     for (int i = 0; i < count; ++i) {
         const QString name = d.drawing().undoName();
         if (!d.undo()) {
-            print(QStringLiteral("Everything has been undone"));
+            print(QCoreApplication::translate("host::Commands", "Everything has been undone"));
             return;
         }
-        print(name.isEmpty() ? QStringLiteral("Undone") : name);
+        print(name.isEmpty() ? QCoreApplication::translate("host::Commands", "Undone") : name);
     }
 }
 
@@ -40,7 +42,7 @@ public:
     void start() override { drawingOrFinish(); }
     QString prompt() const override
     {
-        return QStringLiteral("Enter the number of operations to undo <1>:");
+        return QCoreApplication::translate("host::Commands", "Enter the number of operations to undo <1>:");
     }
     void answer(const QString &text) override
     {
@@ -53,7 +55,7 @@ public:
             bool ok = false;
             count = t.toInt(&ok);
             if (!ok || count < 1) {
-                print(QStringLiteral("Requires a positive integer."));
+                print(QCoreApplication::translate("host::Commands", "Requires a positive integer."));
                 return; // asks again
             }
         }
@@ -70,9 +72,9 @@ public:
         if (OpenDrawing *d = drawingOrFinish()) {
             const QString name = d->drawing().redoName();
             if (d->redo())
-                print(name.isEmpty() ? QStringLiteral("Redone") : name);
+                print(name.isEmpty() ? QCoreApplication::translate("host::Commands", "Redone") : name);
             else
-                print(QStringLiteral("Nothing to redo"));
+                print(QCoreApplication::translate("host::Commands", "Nothing to redo"));
             finish();
         }
     }

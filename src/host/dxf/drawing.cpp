@@ -2,6 +2,7 @@
 #include "host/dxf/drawing_impl.h"
 #include "host/dxf/new_drawing.h"
 #include "host/dxf/undo_log.h"
+#include "host/dxf/error_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,20 +36,7 @@ namespace {
 
 [[noreturn]] void raise(long number)
 {
-    using namespace acad::err;
-    const char *text = "Invalid input";
-    switch (number) {
-    case KeyNotFound: text = "Key not found"; break;
-    case DuplicateKey: text = "Duplicate record name"; break;
-    case InvalidInput: text = "Invalid input"; break;
-    case ObjectErased: text = "Object was erased"; break;
-    case LockedOrInUse: text = "Object is referenced"; break;
-    case InvalidLayer: text = "Invalid layer"; break;
-    case InvalidIndex: text = "Invalid index"; break;
-    case FileError: text = "File error"; break;
-    default: break;
-    }
-    throw acad::AcadError(number, QString::fromLatin1(text));
+    throw acad::AcadError(number, errorDescription(number));
 }
 
 bool ieq(std::string_view a, std::string_view b)
@@ -221,23 +209,13 @@ const Ent &Drawing::Impl::ent(EntityId id) const
     return ents[size_t(id)];
 }
 
-LayerId Drawing::Impl::slotForRaw(std::string_view raw,
-                                  std::unordered_map<std::string, LayerId> *cache)
+LayerId Drawing::Impl::slotForRaw(std::string_view raw)
 {
-    std::string key(raw);
-    if (cache) {
-        auto it = cache->find(key);
-        if (it != cache->end())
-            return it->second;
-    }
     // An object without a layer name is on layer "0".
     QString name = decode(raw);
     if (name.trimmed().isEmpty())
         name = QStringLiteral("0");
-    const LayerId id = slotForName(name, true);
-    if (cache)
-        cache->emplace(std::move(key), id);
-    return id;
+    return slotForName(name, true);
 }
 
 LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
@@ -285,8 +263,14 @@ void Drawing::Impl::readLayerRecord(LayerId id)
         const long long c = intValue(b, gs[size_t(i)], fmt).value_or(7);
         s.color = c >= 1 && c <= 255 ? int(c) : c <= -1 && c >= -255 ? int(c) : c < 0 ? -7 : 7;
     }
-    if ((i = at(6)) >= 0)
+    if ((i = at(6)) >= 0) {
+        // Layers mostly share a few linetypes: one string for each run.
         s.linetype = decode(stringValue(b, gs[size_t(i)], fmt));
+        if (s.linetype == lastLinetype)
+            s.linetype = lastLinetype;
+        else
+            lastLinetype = s.linetype;
+    }
     if ((i = at(370)) >= 0) {
         s.lineweight = intIn(intValue(b, gs[size_t(i)], fmt), -3, 211, -3);
         if (!Drawing::isValidLineweight(s.lineweight))
@@ -306,7 +290,8 @@ void Drawing::Impl::linkRef(EntityId e, LayerId layer)
 {
     Ent &x = ents[size_t(e)];
     x.layer = layer;
-    if (layer == NoLayer)
+    x.pos = -1;
+    if (layer == NoLayer || !refsBuilt)
         return;
     auto &refs = layerSlots[size_t(layer)].refs;
     x.pos = std::int32_t(refs.size());
@@ -319,13 +304,68 @@ void Drawing::Impl::unlinkRef(EntityId e)
     if (x.layer == NoLayer)
         return;
     undo->link(e);
-    auto &refs = layerSlots[size_t(x.layer)].refs;
-    const EntityId last = refs.back();
-    refs[size_t(x.pos)] = last;
-    ents[size_t(last)].pos = x.pos;
-    refs.pop_back();
+    if (refsBuilt) {
+        auto &refs = layerSlots[size_t(x.layer)].refs;
+        const EntityId last = refs.back();
+        refs[size_t(x.pos)] = last;
+        ents[size_t(last)].pos = x.pos;
+        refs.pop_back();
+    }
     x.layer = NoLayer;
     x.pos = -1;
+}
+
+// The lists in one pass over the objects, each sized exactly, in file order.
+void Drawing::Impl::buildRefs() const
+{
+    if (refsBuilt)
+        return;
+    std::vector<std::int32_t> counts(layerSlots.size(), 0);
+    for (const Ent &x : ents)
+        if (x.layer != NoLayer)
+            ++counts[size_t(x.layer)];
+    for (size_t i = 0; i < layerSlots.size(); ++i) {
+        layerSlots[i].refs.clear();
+        layerSlots[i].refs.reserve(size_t(counts[i]));
+    }
+    for (size_t i = 0; i < ents.size(); ++i) {
+        const Ent &x = ents[i];
+        if (x.layer == NoLayer)
+            continue;
+        auto &refs = layerSlots[size_t(x.layer)].refs;
+        x.pos = std::int32_t(refs.size());
+        refs.push_back(EntityId(i));
+    }
+    refsBuilt = true;
+}
+
+const std::vector<EntityId> &Drawing::Impl::refsOf(const Slot &s) const
+{
+    buildRefs();
+    return s.refs;
+}
+
+EntityId Drawing::Impl::entityByHandle(std::uint64_t handle) const
+{
+    if (!entByHandleBuilt) {
+        entByHandle.clear();
+        entByHandle.reserve(ents.size());
+        bool sorted = true;
+        for (size_t i = 0; i < ents.size(); ++i)
+            if (ents[i].handle) {
+                if (!entByHandle.empty() && entByHandle.back().first >= ents[i].handle)
+                    sorted = false;
+                entByHandle.emplace_back(ents[i].handle, EntityId(i));
+            }
+        // Files list their objects mostly in handle order; equal handles
+        // keep file order, so the first one is found.
+        if (!sorted)
+            std::sort(entByHandle.begin(), entByHandle.end());
+        entByHandleBuilt = true;
+    }
+    const auto it = std::lower_bound(entByHandle.begin(), entByHandle.end(),
+                                     std::make_pair(handle, EntityId(-1)));
+    return it != entByHandle.end() && it->first == handle ? it->second : NoEntity;
 }
 
 std::uint64_t Drawing::Impl::newHandle()
@@ -343,15 +383,50 @@ Drawing::Drawing() : d(std::make_unique<Impl>())
 }
 Drawing::~Drawing() = default;
 
-std::unique_ptr<Drawing> Drawing::load(const QString &path)
+namespace {
+
+// The whole file in one read of the size the file has; a file that
+// changes meanwhile (another program writing or truncating it) is read
+// again the careful way.
+QByteArray readWholeFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DxfError(path, 0, QStringLiteral("cannot open the file: %1").arg(f.errorString()));
+    const int fd = f.handle();
+    struct stat before {};
+    if (fd >= 0 && ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && before.st_size > 0
+        && before.st_size < (qint64(1) << 40)) {
+        QByteArray bytes(qsizetype(before.st_size), Qt::Uninitialized);
+        size_t got = 0;
+        const size_t want = size_t(before.st_size);
+        while (got < want) {
+            const ssize_t n = ::pread(fd, bytes.data() + got, want - got, off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        char probe;
+        struct stat after {};
+        if (got == want && ::pread(fd, &probe, 1, off_t(want)) == 0 && ::fstat(fd, &after) == 0
+            && after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec
+            && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
+            return bytes;
+        f.seek(0);
+    }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw DxfError(path, 0, QStringLiteral("cannot read the file: %1").arg(f.errorString()));
-    return fromBytes(bytes, path);
+    return bytes;
+}
+
+} // namespace
+
+std::unique_ptr<Drawing> Drawing::load(const QString &path)
+{
+    return fromBytes(readWholeFile(path), path);
 }
 
 std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QString &fileName)
@@ -686,7 +761,7 @@ void Drawing::Impl::keepLayer(LayerId id)
     if (id == NoLayer || size_t(id) >= layerSlots.size())
         return;
     const Slot &s = layerSlots[size_t(id)];
-    if (s.rec < 0 && !s.erased && s.refs.empty() && s.folded != QLatin1String("0")
+    if (s.rec < 0 && !s.erased && refsOf(s).empty() && s.folded != QLatin1String("0")
         && clayer.toCaseFolded() != s.folded)
         materialize(id);
 }
@@ -806,7 +881,7 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
         d->commit(s.rec, ed);
     }
     // Every object naming it.
-    for (EntityId e : s.refs)
+    for (EntityId e : d->refsOf(s))
         rewriteLayerRef(*d, e, encoded);
     // Viewport lists by name.
     for (EntityId v : d->viewportEnts) {
@@ -1060,7 +1135,7 @@ void Drawing::deleteLayer(LayerId layer)
     if (s.folded == QLatin1String("0") || s.folded == QLatin1String("defpoints")
         || currentLayer() == layer || layerIsXref(layer))
         raise(acad::err::LockedOrInUse);
-    if (!s.refs.empty())
+    if (!d->refsOf(s).empty())
         raise(acad::err::LockedOrInUse);
     // Viewport frozen-layer entries pointing at it.
     const QString folded = s.folded;
@@ -1144,7 +1219,7 @@ std::vector<EntityId> Drawing::layerEntities(LayerId layer) const
 {
     const Slot &s = d->slot(layer);
     std::vector<EntityId> out;
-    for (EntityId e : s.refs)
+    for (EntityId e : d->refsOf(s))
         if (d->ents[size_t(e)].flags & EntTop)
             out.push_back(e);
     std::sort(out.begin(), out.end());
@@ -1155,7 +1230,7 @@ int Drawing::layerObjectCount(LayerId layer) const
 {
     const Slot &s = d->slot(layer);
     int n = 0;
-    for (EntityId e : s.refs)
+    for (EntityId e : d->refsOf(s))
         if (!(d->ents[size_t(e)].flags & (EntSub | EntStruct)))
             ++n;
     return n;
@@ -1195,8 +1270,7 @@ EntityId Drawing::findEntity(const QString &handle) const
     const auto h = parseHandle(std::string_view(b.constData(), size_t(b.size())));
     if (!h)
         return NoEntity;
-    auto it = d->entByHandle.find(*h);
-    return it == d->entByHandle.end() ? NoEntity : it->second;
+    return d->entityByHandle(*h);
 }
 
 QString Drawing::entityHandle(EntityId entity) const
@@ -1270,6 +1344,17 @@ QString Drawing::entityLinetype(EntityId entity) const
     if (i < 0)
         return QStringLiteral("BYLAYER");
     return d->decode(stringValue(p.bytes, p.gs[size_t(i)], d->fmt));
+}
+
+double Drawing::entityLinetypeScale(EntityId entity) const
+{
+    const Parsed p = parseEntity(*d, entity);
+    const auto [from, to] = commonRange(p.gs, p.bytes, d->fmt);
+    const int i = findMain(p.gs, p.bytes, d->fmt, 48, from, to);
+    if (i < 0)
+        return 1.0;
+    const auto v = realValue(p.bytes, p.gs[size_t(i)], d->fmt);
+    return v && std::isfinite(*v) && *v > 0 ? *v : 1.0;
 }
 
 bool Drawing::hasText(EntityId entity) const

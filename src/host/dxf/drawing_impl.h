@@ -34,22 +34,34 @@ enum class RecKind : std::uint8_t {
     Eof,
 };
 
-// One record of the file: the bytes from a group 0 up to the next.
+// One record of the file: the bytes from a group 0 up to the next.  A
+// million of them are common, so this is kept to 16 bytes.
 struct Rec {
-    std::uint64_t off = 0;  // into the source bytes, while edit < 0
+    std::uint32_t offLow = 0; // offset into the source bytes (low 32 bits), while edit < 0
     std::uint32_t len = 0;
-    std::int32_t edit = -1; // index into Impl::edits once rewritten
+    std::int32_t edit = -1;   // index into Impl::edits once rewritten
+    std::uint8_t offHigh = 0; // bits 32..39 of the offset
     RecKind kind = RecKind::Other;
     bool deleted = false;
-    bool inserted = false;  // written before another record, see insertedBefore
+    bool inserted = false;    // written before another record, see insertedBefore
+
+    std::uint64_t offset() const { return std::uint64_t(offHigh) << 32 | offLow; }
+    void setOffset(std::uint64_t off)
+    {
+        offLow = std::uint32_t(off);
+        offHigh = std::uint8_t(off >> 32);
+    }
 };
+static_assert(sizeof(Rec) == 16);
 
 struct Slot {
     QString name;            // as the table (or first reference) spells it
     QString folded;          // case-folded name, the key of byFolded
     std::int32_t rec = -1;   // LAYER table record; -1: only referenced by objects
     bool erased = false;
-    std::vector<EntityId> refs; // every record with group 8 naming this layer
+    // Every record with group 8 naming this layer; built on first use
+    // (Impl::refsOf), then kept up to date.
+    mutable std::vector<EntityId> refs;
     // Cached from the table record.
     int flags = 0;
     int color = 7;           // 62 as written (negative = off)
@@ -69,14 +81,15 @@ enum EntFlag : std::uint8_t {
 };
 
 struct Ent {
+    std::uint64_t handle = 0;
     std::int32_t rec = -1;
     LayerId layer = NoLayer; // slot of group 8, NoLayer when there is none
-    std::int32_t pos = -1;   // position in the slot's refs
+    mutable std::int32_t pos = -1; // position in the slot's refs, once they are built
     std::int32_t block = -1; // index into blocks, -1 for the ENTITIES section
     EntityId parent = NoEntity;
-    std::uint64_t handle = 0;
     std::uint8_t flags = 0;
 };
+static_assert(sizeof(Ent) == 32);
 
 struct Block {
     QString name;
@@ -134,11 +147,17 @@ struct Drawing::Impl {
     std::unordered_map<QString, LayerId, dxf::QStringHash> byFolded;
     std::unordered_map<std::uint64_t, LayerId> layerByHandle;
     std::vector<QString> linetypes;
+    QString lastLinetype; // of the layer record read last (its text shared)
     std::unordered_map<std::uint64_t, QString> blockRecordNames; // handle -> name
 
     // ---- entities ----------------------------------------------------------
     std::vector<dxf::Ent> ents;
-    std::unordered_map<std::uint64_t, EntityId> entByHandle;
+    // (handle, entity) sorted, built by entityByHandle on first use; no
+    // entity is added after the file is read.
+    mutable std::vector<std::pair<std::uint64_t, EntityId>> entByHandle;
+    mutable bool entByHandleBuilt = false;
+    // Whether the layers' refs lists are built (see Slot::refs).
+    mutable bool refsBuilt = false;
     std::vector<dxf::Block> blocks;
     std::unordered_map<QString, std::int32_t, dxf::QStringHash> blockByFolded;
     std::vector<EntityId> sectionEnts; // ENTITIES section, file order
@@ -155,7 +174,7 @@ struct Drawing::Impl {
         const dxf::Rec &x = recs[size_t(r)];
         if (x.edit >= 0)
             return edits[size_t(x.edit)];
-        return std::string_view(src.constData() + x.off, x.len);
+        return std::string_view(src.constData() + x.offset(), x.len);
     }
     dxf::AsciiStyle styleOf(std::int32_t r) const;
     dxf::RecordEditor editor(std::int32_t r) const;
@@ -190,8 +209,8 @@ struct Drawing::Impl {
     const dxf::Slot &slot(LayerId id) const;
     dxf::Slot &slot(LayerId id);
     const dxf::Ent &ent(EntityId id) const;
-    LayerId slotForRaw(std::string_view raw,
-                       std::unordered_map<std::string, LayerId> *cache);
+    // The slot of a raw group 8 value.
+    LayerId slotForRaw(std::string_view raw);
     LayerId slotForName(const QString &name, bool createOrphan);
     void readLayerRecord(LayerId id);
     // A layer that objects (or $CLAYER) name but the table lacks gets its
@@ -210,6 +229,11 @@ struct Drawing::Impl {
     std::string newLayerRecord(const QString &name);
     void linkRef(EntityId e, LayerId layer);
     void unlinkRef(EntityId e);
+    // The records naming the layer (any order).
+    const std::vector<EntityId> &refsOf(const dxf::Slot &s) const;
+    void buildRefs() const;
+    // The first entity with that handle in file order; NoEntity if none.
+    EntityId entityByHandle(std::uint64_t handle) const;
     std::uint64_t newHandle();
 };
 

@@ -2,7 +2,10 @@
 #include "host/dxf/drawing_impl.h"
 #include "host/dxf/undo_log.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace host {
@@ -11,9 +14,10 @@ using namespace dxf;
 
 namespace {
 
-bool ieq(std::string_view a, const char *b)
+template <size_t N>
+bool ieq(std::string_view a, const char (&b)[N])
 {
-    const size_t n = std::strlen(b);
+    constexpr size_t n = N - 1;
     if (a.size() != n)
         return false;
     for (size_t i = 0; i < n; ++i) {
@@ -113,7 +117,33 @@ private:
     bool m_firstObject = true;
     std::uint64_t m_rootDict = 0;
     std::uint64_t m_maxHandle = 0;
-    std::unordered_map<std::string, LayerId> m_rawLayers;
+    LayerId layerOf(std::string_view raw);
+    // Group 8 values seen (views into the file's bytes) and their slots, an
+    // open-addressing table: one look-up per object, mostly a hit.  The
+    // first 16 bytes of a name are kept in its entry as two words and the
+    // rest of longer names in one small arena, so a look-up does not reach
+    // into the file's bytes far away.
+    struct Key {
+        std::uint64_t w0 = 0, w1 = 0;
+        std::uint32_t size = 0;
+        bool operator==(const Key &o) const { return w0 == o.w0 && w1 == o.w1 && size == o.size; }
+    };
+    Key keyOf(std::string_view raw) const;
+    struct alignas(32) RawLayer {
+        std::uint64_t w0 = 0, w1 = 0;
+        std::uint32_t tail = 0; // bytes 16.. of the name, in m_rawTails
+        std::uint32_t size = 0;
+        LayerId id = NoLayer;
+    };
+    std::string m_rawTails;
+    std::vector<RawLayer> m_rawLayers = std::vector<RawLayer>(64);
+    std::size_t m_rawLayerCount = 0;
+    // Objects often follow one another on one layer.
+    Key m_lastKey;
+    std::string_view m_lastRawLayer;
+    LayerId m_lastLayer = NoLayer;
+    bool m_blockPaper = false; // the block being read is a paper-space block
+    bool m_blockSpace = false; // ... is the block of model space or a layout
     std::vector<Group> m_groups;
 };
 
@@ -144,26 +174,67 @@ long long Parser::integer(const RawGroup &g) const
     return *v;
 }
 
+// The first '\n' in [p, end), or null.  Most values are short: the first
+// words are looked at here, eight bytes at a time, before memchr.
+const char *findNewline(const char *p, const char *end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull, nl = 0x0A0A0A0A0A0A0A0Aull,
+                                highs = 0x8080808080808080ull;
+        for (int i = 0; i < 4 && end - p >= 8; ++i, p += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t x = w ^ nl;
+            // The lowest flagged byte is the first newline.
+            const std::uint64_t t = (x - ones) & ~x & highs;
+            if (t)
+                return p + (std::countr_zero(t) >> 3);
+        }
+    }
+    return static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+}
+
 bool Parser::nextGroup(RawGroup &g)
 {
     if (m_pos >= m_size)
         return false;
     g.begin = m_pos;
     if (d.fmt == Format::Ascii) {
-        const char *nl = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
-        if (!nl)
-            fail(m_pos, QStringLiteral("unexpected end of file"));
-        const std::string_view codeLine(m_data + m_pos, size_t(nl - m_data) - m_pos);
-        const auto code = parseInt(codeLine);
-        if (!code || *code < -5 || *code > 1071)
-            fail(m_pos, QStringLiteral("invalid group code \"%1\"")
-                            .arg(QString::fromLatin1(codeLine.data(),
-                                                     qsizetype(std::min<size_t>(codeLine.size(), 40)))
-                                     .trimmed()));
-        g.code = int(*code);
+        // The usual code line, blanks and up to four digits, is read in
+        // one pass; anything else goes the long way.
+        const char *const end = m_data + m_size;
+        const char *q = m_data + m_pos;
+        while (q < end && *q == ' ')
+            ++q;
+        const char *const digits = q;
+        int value = 0;
+        while (q < end && q - digits < 5 && static_cast<unsigned char>(*q - '0') < 10)
+            value = value * 10 + (*q++ - '0');
+        const bool fast = q > digits && q - digits <= 4;
+        if (fast && q < end && *q == '\r')
+            ++q;
+        const char *nl = nullptr;
+        if (fast && q < end && *q == '\n') {
+            nl = q;
+            g.code = value;
+        } else {
+            nl = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
+            if (!nl)
+                fail(m_pos, QStringLiteral("unexpected end of file"));
+            const std::string_view codeLine(m_data + m_pos, size_t(nl - m_data) - m_pos);
+            const auto code = parseInt(codeLine);
+            if (!code || *code < -5 || *code > 1071)
+                fail(m_pos, QStringLiteral("invalid group code \"%1\"")
+                                .arg(QString::fromLatin1(codeLine.data(),
+                                                         qsizetype(std::min<size_t>(codeLine.size(), 40)))
+                                         .trimmed()));
+            g.code = int(*code);
+        }
+        if (g.code > 1071)
+            fail(m_pos, QStringLiteral("invalid group code \"%1\"").arg(g.code));
         m_pos = size_t(nl - m_data) + 1;
         g.valBegin = m_pos;
-        const char *nl2 = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
+        const char *nl2 = findNewline(m_data + m_pos, m_data + m_size);
         if (!nl2) {
             // The last line may lack its line ending, but it must be there.
             if (m_pos >= m_size)
@@ -267,6 +338,10 @@ void Parser::run()
         }
     }
     d.codec = std::make_unique<TextCodec>(false, QStringLiteral("ANSI_1252"));
+    // Room for the records and objects of a typical file, so the lists do
+    // not grow by copying (what is not used is never touched).
+    d.recs.reserve(m_size / 64 + 16);
+    d.ents.reserve(m_size / 64 + 16);
 
     // Anything before the first group 0 must be comments; header variables
     // there are moved into the HEADER section.
@@ -385,7 +460,7 @@ void Parser::run()
         eof.edit = std::int32_t(d.edits.size());
         d.edits.push_back(d.buildRecord({{0, "EOF"}}));
         d.recs.push_back(eof);
-        note(QStringLiteral("the end-of-file marker was missing and has been added"));
+        note(QCoreApplication::translate("host::Repairs", "the end-of-file marker was missing and has been added"));
     }
     placeStrayVars();
     d.sourceEnd = m_done ? m_eofEnd : m_size;
@@ -480,7 +555,7 @@ void Parser::placeStrayVars()
         list.insert(list.begin(), {sec, end});
         d.headerRec = sec;
     }
-    note(QStringLiteral("header variables outside the HEADER section have been moved into it"));
+    note(QCoreApplication::translate("host::Repairs", "header variables outside the HEADER section have been moved into it"));
 }
 
 // An ENDSEC is one group; variables after it are kept for the header,
@@ -497,7 +572,7 @@ void Parser::stripEndsec(std::int32_t r)
     Rec &x = d.recs[size_t(r)];
     x.edit = std::int32_t(d.edits.size());
     d.edits.push_back(first);
-    note(QStringLiteral("groups after an ENDSEC have been moved or removed"));
+    note(QCoreApplication::translate("host::Repairs", "groups after an ENDSEC have been moved or removed"));
 }
 
 void Parser::openImplicitSection(std::int32_t r, Section section, const char *name)
@@ -506,7 +581,7 @@ void Parser::openImplicitSection(std::int32_t r, Section section, const char *na
     m_section = section;
     m_sectionName = name;
     m_implicitSection = true;
-    note(QStringLiteral("a %1 standing outside any section has been put into a %2 section")
+    note(QCoreApplication::translate("host::Repairs", "a %1 standing outside any section has been put into a %2 section")
              .arg(section == Section::Tables ? QStringLiteral("table") : QStringLiteral("block"),
                   QLatin1String(name)));
 }
@@ -524,10 +599,12 @@ void Parser::closeImplicitSection(std::int32_t beforeRec)
 void Parser::closeRecord(size_t end)
 {
     Rec r;
-    r.off = m_q.begin;
+    r.setOffset(m_q.begin);
     r.len = std::uint32_t(end - m_q.begin);
     if (end - m_q.begin > 0xFFFFFFFFu)
         fail(m_q.begin, QStringLiteral("record too large"));
+    if (m_q.begin >> 40)
+        fail(m_q.begin, QStringLiteral("file too large"));
     d.recs.push_back(r);
     m_inRecord = false;
     onRecord(std::int32_t(d.recs.size() - 1));
@@ -575,7 +652,7 @@ void Parser::onRecord(std::int32_t r)
                 && !d.recs[size_t(m_lastEndsec)].deleted) {
                 d.recs[size_t(m_lastEndsec)].deleted = true;
                 rec().deleted = true;
-                note(QStringLiteral("sections of the same name one after the other have been joined"));
+                note(QCoreApplication::translate("host::Repairs", "sections of the same name one after the other have been joined"));
             }
             if (m_section == Section::Tables && d.tablesFirstRec < 0)
                 d.tablesFirstRec = r;
@@ -602,7 +679,7 @@ void Parser::onRecord(std::int32_t r)
             rec().kind = RecKind::EndSec;
             stripEndsec(r);
             rec().deleted = true;
-            note(QStringLiteral("an ENDSEC outside any section has been removed"));
+            note(QCoreApplication::translate("host::Repairs", "an ENDSEC outside any section has been removed"));
             return;
         }
         if (ieq(type, "TABLE"))
@@ -665,6 +742,8 @@ void Parser::onRecord(std::int32_t r)
             Block b;
             b.name = d.decode(m_q.name);
             b.rec = r;
+            m_blockPaper = istartsWith(b.name, "*Paper_Space");
+            m_blockSpace = m_blockPaper || istartsWith(b.name, "*Model_Space");
             d.blocks.push_back(b);
             m_block = std::int32_t(d.blocks.size() - 1);
             d.blockByFolded.emplace(b.name.toCaseFolded(), m_block);
@@ -832,11 +911,9 @@ void Parser::onEntity(std::int32_t r, RecKind kind)
             d.viewportEnts.push_back(id);
     }
     if (m_block >= 0) {
-        const QString &bn = d.blocks[size_t(m_block)].name;
-        if (istartsWith(bn, "*Paper_Space"))
+        if (m_blockPaper)
             e.flags |= EntPaper;
-        if (!(e.flags & (EntSub | EntStruct))
-            && (istartsWith(bn, "*Paper_Space") || istartsWith(bn, "*Model_Space")))
+        if (!(e.flags & (EntSub | EntStruct)) && m_blockSpace)
             e.flags |= EntTop;
         if (!(e.flags & EntStruct))
             d.blocks[size_t(m_block)].ents.push_back(id);
@@ -845,11 +922,92 @@ void Parser::onEntity(std::int32_t r, RecKind kind)
             e.flags |= EntTop;
         d.sectionEnts.push_back(id);
     }
-    d.ents.push_back(e);
     if (m_q.hasLayer)
-        d.linkRef(id, d.slotForRaw(m_q.layer, &m_rawLayers));
-    if (e.handle)
-        d.entByHandle.emplace(e.handle, id);
+        e.layer = layerOf(m_q.layer);
+    d.ents.push_back(e);
+}
+
+Parser::Key Parser::keyOf(std::string_view raw) const
+{
+    Key k;
+    k.size = std::uint32_t(raw.size());
+    const size_t n = std::min<size_t>(raw.size(), 16);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Whole words where the buffer allows, the bytes past the name
+        // masked off.
+        if (raw.data() + 16 <= m_data + m_size) {
+            std::memcpy(&k.w0, raw.data(), 8);
+            std::memcpy(&k.w1, raw.data() + 8, 8);
+            if (n < 8) {
+                k.w0 &= n == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * n);
+                k.w1 = 0;
+            } else if (n < 16) {
+                k.w1 &= n == 8 ? 0 : ~std::uint64_t(0) >> (64 - 8 * (n - 8));
+            }
+            return k;
+        }
+    }
+    char head[16] = {};
+    std::memcpy(head, raw.data(), n);
+    std::memcpy(&k.w0, head, 8);
+    std::memcpy(&k.w1, head + 8, 8);
+    return k;
+}
+
+LayerId Parser::layerOf(std::string_view raw)
+{
+    const Key k = keyOf(raw);
+    if (m_lastLayer != NoLayer && k == m_lastKey
+        && (k.size <= 16 || std::memcmp(raw.data() + 16, m_lastRawLayer.data() + 16, k.size - 16) == 0))
+        return m_lastLayer;
+    auto hashOf = [](std::uint64_t w0, std::uint64_t w1, std::uint32_t size) {
+        std::uint64_t h = (w0 ^ (w1 * 0x9E3779B97F4A7C15ull) ^ size) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    };
+    std::size_t mask = m_rawLayers.size() - 1;
+    std::size_t i = hashOf(k.w0, k.w1, k.size) & mask;
+    LayerId id = NoLayer;
+    for (; m_rawLayers[i].id != NoLayer; i = (i + 1) & mask) {
+        const RawLayer &x = m_rawLayers[i];
+        if (x.w0 == k.w0 && x.w1 == k.w1 && x.size == k.size
+            && (k.size <= 16 || std::memcmp(m_rawTails.data() + x.tail, raw.data() + 16, k.size - 16) == 0)) {
+            id = x.id;
+            break;
+        }
+    }
+    if (id == NoLayer) {
+        id = d.slotForRaw(raw);
+        if (m_rawTails.size() + raw.size() > 0xFFFFFFFFu)
+            return id; // names beyond what the table can point at are looked up each time
+        if (4 * (m_rawLayerCount + 1) > 3 * m_rawLayers.size()) {
+            std::vector<RawLayer> grown(m_rawLayers.size() * 2);
+            mask = grown.size() - 1;
+            for (const RawLayer &x : m_rawLayers)
+                if (x.id != NoLayer) {
+                    std::size_t j = hashOf(x.w0, x.w1, x.size) & mask;
+                    while (grown[j].id != NoLayer)
+                        j = (j + 1) & mask;
+                    grown[j] = x;
+                }
+            m_rawLayers.swap(grown);
+            i = hashOf(k.w0, k.w1, k.size) & mask;
+            while (m_rawLayers[i].id != NoLayer)
+                i = (i + 1) & mask;
+        }
+        RawLayer &x = m_rawLayers[i];
+        x.w0 = k.w0;
+        x.w1 = k.w1;
+        x.tail = std::uint32_t(m_rawTails.size());
+        if (k.size > 16)
+            m_rawTails.append(raw.substr(16));
+        x.size = k.size;
+        x.id = id;
+        ++m_rawLayerCount;
+    }
+    m_lastKey = k;
+    m_lastRawLayer = raw;
+    m_lastLayer = id;
+    return id;
 }
 
 void Parser::onObject(std::int32_t r)
@@ -930,7 +1088,6 @@ void Parser::finish()
         if (e.handle == 0) {
             e.handle = d.nextHandle++;
             e.flags |= EntSynthHandle;
-            d.entByHandle.emplace(e.handle, EntityId(i));
         }
     }
 }
@@ -1065,9 +1222,33 @@ void Drawing::Impl::writeRec(std::int32_t r, const std::function<void(std::strin
 void Drawing::Impl::writeTo(const std::function<void(std::string_view)> &sink) const
 {
     sink(prefix);
-    for (std::int32_t r = 0; r < std::int32_t(recs.size()); ++r)
-        if (!recs[size_t(r)].inserted)
-            writeRec(r, sink);
+    // Records read from the file and left as they were lie one after the
+    // other in its bytes: each such run is passed on in one piece.
+    const char *base = src.constData();
+    std::uint64_t runBegin = 0, runEnd = 0;
+    auto flush = [&]() {
+        if (runEnd > runBegin)
+            sink(std::string_view(base + runBegin, size_t(runEnd - runBegin)));
+        runBegin = runEnd = 0;
+    };
+    const std::int32_t n = std::int32_t(recs.size());
+    for (std::int32_t r = 0; r < n; ++r) {
+        const Rec &x = recs[size_t(r)];
+        if (x.inserted)
+            continue;
+        if (x.edit < 0 && !x.deleted && r != headerRec && (insertedBefore.empty() || !insertedBefore.count(r))) {
+            const std::uint64_t off = x.offset();
+            if (off != runEnd || runEnd == runBegin) {
+                flush();
+                runBegin = off;
+            }
+            runEnd = off + x.len;
+            continue;
+        }
+        flush();
+        writeRec(r, sink);
+    }
+    flush();
 }
 
 int Drawing::Impl::versionNumber(const QString &acadver)

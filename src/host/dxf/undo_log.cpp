@@ -229,7 +229,7 @@ bool UndoLog::unchanged(const Step &step) const
                         return false;
                     const std::string_view was =
                         e.rec.edit >= 0 ? std::string_view(e.bytes)
-                                        : std::string_view(d.src.constData() + e.rec.off, e.rec.len);
+                                        : std::string_view(d.src.constData() + e.rec.offset(), e.rec.len);
                     return d.recBytes(e.r) == was;
                 } else if constexpr (std::is_same_v<T, SlotEntry>) {
                     const Slot &s = d.layerSlots[size_t(e.id)];
@@ -259,6 +259,17 @@ bool UndoLog::unchanged(const Step &step) const
     return true;
 }
 
+void UndoLog::resetOpen()
+{
+    m_open = Step{};
+    m_loose = false;
+    m_depth = 0;
+    m_seenRecs.clear();
+    m_seenSlots.clear();
+    m_seenInserted.clear();
+    m_seenStructure = false;
+}
+
 void UndoLog::seal()
 {
     if (!m_open.entries.empty() && !unchanged(m_open)) {
@@ -267,13 +278,7 @@ void UndoLog::seal()
         while (int(m_undo.size()) > m_limit)
             m_undo.pop_front();
     }
-    m_open = Step{};
-    m_loose = false;
-    m_depth = 0;
-    m_seenRecs.clear();
-    m_seenSlots.clear();
-    m_seenInserted.clear();
-    m_seenStructure = false;
+    resetOpen();
 }
 
 void UndoLog::begin(const QString &name)
@@ -352,13 +357,7 @@ void UndoLog::clear()
 {
     m_undo.clear();
     m_redo.clear();
-    m_open = Step{};
-    m_loose = false;
-    m_depth = 0;
-    m_seenRecs.clear();
-    m_seenSlots.clear();
-    m_seenInserted.clear();
-    m_seenStructure = false;
+    resetOpen();
 }
 
 void UndoLog::setLimit(int steps)

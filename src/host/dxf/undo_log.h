@@ -121,6 +121,7 @@ private:
     // command that set back what it changed): such a step is not kept.
     bool unchanged(const Step &step) const;
     void seal();
+    void resetOpen(); // no step open, nothing seen
     void toggle(Entry &e);
     bool replay(std::deque<Step> &from, std::deque<Step> &to, bool backwards);
 

@@ -16,6 +16,13 @@ namespace {
 
 constexpr double kPickTolerance = 4.0; // pixels
 
+// A locked layer's colour, half way to the background.
+QColor faded(const QColor &c)
+{
+    const QColor bg = drawingBackground();
+    return QColor((c.red() + bg.red()) / 2, (c.green() + bg.green()) / 2, (c.blue() + bg.blue()) / 2);
+}
+
 QRectF itemBounds(const Primitive &p)
 {
     BoundsBuilder b;
@@ -121,7 +128,7 @@ void DrawingView::showDrawing(OpenDrawing *drawing)
             m_view = it->second;
             m_viewSet = true;
         } else {
-            zoomExtents();
+            fit(spaceExtents(true));
             m_autoFit = true;
         }
     }
@@ -136,13 +143,16 @@ void DrawingView::forgetClosed()
         else
             ++it;
     }
-    for (auto it = m_views.begin(); it != m_views.end();) {
-        bool open = false;
+    auto isOpen = [this](const QString &key) {
         for (const auto &d : m_host.drawings())
-            if (it->first.startsWith(QString::number(reinterpret_cast<quintptr>(d.get())) + QLatin1Char(':')))
-                open = true;
-        it = open ? std::next(it) : m_views.erase(it);
-    }
+            if (key.startsWith(QString::number(reinterpret_cast<quintptr>(d.get())) + QLatin1Char(':')))
+                return true;
+        return false;
+    };
+    for (auto it = m_views.begin(); it != m_views.end();)
+        it = isOpen(it->first) ? std::next(it) : m_views.erase(it);
+    for (auto it = m_previous.begin(); it != m_previous.end();)
+        it = isOpen(it->first) ? std::next(it) : m_previous.erase(it);
     if (m_drawing && !m_host.find(m_drawing)) {
         m_drawing = nullptr;
         endPick(true); // the drawing picked in was closed
@@ -165,6 +175,7 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     c.bounds.reserve(c.items.size());
     for (const DrawItem &item : c.items)
         c.bounds.push_back(itemBounds(item.primitive));
+    c.linetypes.read(d);
     c.generation = m_drawing->generation();
     return c;
 }
@@ -206,38 +217,53 @@ std::vector<DrawingView::Group> DrawingView::groups()
     return out;
 }
 
-QRectF DrawingView::spaceExtents()
+QRectF DrawingView::spaceExtents(bool shownOnly)
 {
     BoundsBuilder b;
     if (!m_drawing)
         return QRectF();
+    const Drawing &d = m_drawing->drawing();
     const int layout = m_drawing->activeLayout();
     if (layout != 0) {
-        for (const ViewportInfo &vp : m_drawing->drawing().viewports(layout)) {
-            if (vp.id == 1)
+        for (const ViewportInfo &vp : d.viewports(layout)) {
+            if (vp.id == 1 || (shownOnly && !vp.on))
                 continue;
             b.add(QPointF(vp.center.x - vp.width / 2, vp.center.y - vp.height / 2));
             b.add(QPointF(vp.center.x + vp.width / 2, vp.center.y + vp.height / 2));
         }
     }
     const Cache &c = cacheFor(layout);
-    for (const QRectF &r : c.bounds) {
-        if (r.isNull() && r.topLeft() == QPointF())
+    for (size_t i = 0; i < c.items.size(); ++i) {
+        const DrawItem &item = c.items[i];
+        if (shownOnly
+            && (!layerVisible(d, item.layer) || (item.topLayer != NoLayer && d.layerFrozen(item.topLayer))))
+            continue;
+        const QRectF &r = c.bounds[i];
+        if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right())
+            || !std::isfinite(r.bottom()))
             continue;
         b.add(r.topLeft());
         b.add(r.bottomRight());
     }
-    return b.rect();
+    return b.isEmpty() ? QRectF() : b.rect();
 }
 
-void DrawingView::zoomExtents()
+void DrawingView::fit(QRectF r)
 {
     m_viewSet = true;
-    QRectF r = spaceExtents();
-    if (r.isNull() || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+    if (!r.isValid() && r.width() == 0 && r.height() == 0 && r.topLeft() == QPointF())
         r = QRectF(0, 0, 420, 297);
-    const double w = std::max(r.width(), 1e-9), h = std::max(r.height(), 1e-9);
-    double k = std::min(width() / w, height() / h) * 0.92;
+    if (!std::isfinite(r.width()) || !std::isfinite(r.height()))
+        r = QRectF(0, 0, 420, 297);
+    // A single point or a line along an axis still gets a scale.
+    const double span = std::max(r.width(), r.height());
+    const double w = std::max(r.width(), span > 0 ? span * 1e-3 : 1.0);
+    const double h = std::max(r.height(), span > 0 ? span * 1e-3 : 1.0);
+    // A margin of a few pixels, so that lines on the edge stay visible.
+    constexpr double kMargin = 6.0;
+    const double availW = std::max(1.0, width() - 2 * kMargin);
+    const double availH = std::max(1.0, height() - 2 * kMargin);
+    double k = std::min(availW / w, availH / h);
     if (!std::isfinite(k) || k <= 0)
         k = 1;
     const QPointF c = r.center();
@@ -245,11 +271,78 @@ void DrawingView::zoomExtents()
     update();
 }
 
+void DrawingView::rememberView()
+{
+    if (!m_drawing || !m_viewSet)
+        return;
+    auto &stack = m_previous[viewKey()];
+    if (!stack.empty() && stack.back() == m_view)
+        return;
+    stack.push_back(m_view);
+    if (stack.size() > 10)
+        stack.erase(stack.begin());
+}
+
+void DrawingView::zoomExtents()
+{
+    rememberView();
+    fit(spaceExtents(true));
+}
+
+void DrawingView::zoomAll()
+{
+    rememberView();
+    QRectF r = spaceExtents(false);
+    if (m_drawing && m_drawing->activeLayout() == 0) {
+        // The limits count as drawn (model space only).
+        const Drawing &d = m_drawing->drawing();
+        const auto lo = d.headerPoint(QStringLiteral("$LIMMIN"));
+        const auto hi = d.headerPoint(QStringLiteral("$LIMMAX"));
+        if (lo && hi) {
+            const QRectF limits = QRectF(*lo, *hi).normalized();
+            r = r.isNull() && r.topLeft() == QPointF() ? limits : r.united(limits);
+        }
+    }
+    fit(r);
+    m_autoFit = false;
+}
+
+void DrawingView::zoomWindow(const QPointF &corner1, const QPointF &corner2)
+{
+    rememberView();
+    fit(QRectF(corner1, corner2).normalized());
+    m_autoFit = false;
+}
+
+bool DrawingView::zoomPrevious()
+{
+    auto it = m_previous.find(viewKey());
+    if (!m_drawing || it == m_previous.end() || it->second.empty())
+        return false;
+    m_view = it->second.back();
+    it->second.pop_back();
+    m_viewSet = true;
+    m_autoFit = false;
+    update();
+    return true;
+}
+
+QPointF DrawingView::spacePoint(const QPointF &widgetPos) const
+{
+    return m_view.inverted().map(widgetPos);
+}
+
+void DrawingView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    emit cursorLeft();
+}
+
 void DrawingView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if ((!m_viewSet || m_autoFit) && m_drawing)
-        zoomExtents();
+        fit(spaceExtents(true));
 }
 
 void DrawingView::paintEvent(QPaintEvent *)
@@ -260,7 +353,7 @@ void DrawingView::paintEvent(QPaintEvent *)
     if (!m_drawing || !m_host.find(m_drawing))
         return;
     if (!m_viewSet)
-        zoomExtents();
+        fit(spaceExtents(true));
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF visible = m_view.inverted().mapRect(QRectF(rect()));
     const auto gs = groups();
@@ -311,6 +404,8 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     QPen pen;
     pen.setCosmetic(true);
     p.setBrush(Qt::NoBrush);
+    const double pixelsPerUnit = std::sqrt(std::abs(total.determinant()));
+    std::vector<double> scaledPattern;
     const auto &items = g.cache->items;
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem &item = items[i];
@@ -322,16 +417,26 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
         if (!g.frozen.empty() && (g.frozen.count(item.layer) || g.frozen.count(item.topLayer)))
             continue;
         const bool picked = m_pick && m_pick->members.count(item.entity);
-        pen.setColor(QColor::fromRgb(itemColor(d, item)));
+        QColor color = QColor::fromRgb(itemColor(d, item));
+        if (item.layer != NoLayer && d.layerLocked(item.layer))
+            color = faded(color); // locked layers are drawn faded
+        pen.setColor(color);
         pen.setWidthF(picked ? 2.5 : 1.0);
         pen.setStyle(picked ? Qt::DashLine : Qt::SolidLine);
         p.setPen(pen);
         const Primitive &prim = item.primitive;
         ++m_painted;
+        const std::vector<double> *pattern =
+            picked || prim.kind == Primitive::Kind::Text ? nullptr
+                                                         : g.cache->linetypes.patternOf(d, item, scaledPattern);
         switch (prim.kind) {
         case Primitive::Kind::Polyline: {
             if (prim.points.size() == 2 && prim.points[0] == prim.points[1]) {
                 p.drawPoint(prim.points[0]);
+                break;
+            }
+            if (pattern) {
+                drawDashed(p, prim.points, prim.closed, *pattern, pixelsPerUnit);
                 break;
             }
             QPolygonF poly(prim.points.begin(), prim.points.end());
@@ -342,11 +447,17 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             break;
         }
         case Primitive::Kind::Circle:
-            p.drawEllipse(prim.center, prim.radius, prim.radius);
+            if (pattern)
+                drawDashed(p, arcPolyline(prim), true, *pattern, pixelsPerUnit);
+            else
+                p.drawEllipse(prim.center, prim.radius, prim.radius);
             break;
         case Primitive::Kind::Arc: {
             const auto pts = arcPolyline(prim);
-            p.drawPolyline(QPolygonF(pts.begin(), pts.end()));
+            if (pattern)
+                drawDashed(p, pts, false, *pattern, pixelsPerUnit);
+            else
+                p.drawPolyline(QPolygonF(pts.begin(), pts.end()));
             break;
         }
         case Primitive::Kind::Text: {
@@ -380,6 +491,8 @@ void DrawingView::wheelEvent(QWheelEvent *event)
     if (steps == 0)
         return;
     const double f = std::pow(1.2, steps);
+    if (!m_autoFit)
+        rememberView();
     const QPointF at = event->position();
     // Zoom about the point under the cursor.
     m_view = m_view * QTransform::fromTranslate(-at.x(), -at.y()) * QTransform::fromScale(f, f)
@@ -393,6 +506,7 @@ void DrawingView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::MiddleButton) {
         m_panning = true;
+        m_panRemembered = false;
         m_panStart = event->pos();
         return;
     }
@@ -420,6 +534,10 @@ void DrawingView::mouseMoveEvent(QMouseEvent *event)
     if (m_panning) {
         const QPoint delta = event->pos() - m_panStart;
         m_panStart = event->pos();
+        if (!m_panRemembered) {
+            rememberView();
+            m_panRemembered = true;
+        }
         m_view = m_view * QTransform::fromTranslate(delta.x(), delta.y());
         m_viewSet = true;
         m_autoFit = false;
@@ -430,6 +548,8 @@ void DrawingView::mouseMoveEvent(QMouseEvent *event)
         m_pick->dragNow = event->pos();
         update();
     }
+    if (m_drawing)
+        emit cursorMoved(spacePoint(event->position()));
 }
 
 void DrawingView::mouseReleaseEvent(QMouseEvent *event)
@@ -454,6 +574,12 @@ void DrawingView::mouseReleaseEvent(QMouseEvent *event)
 
 void DrawingView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (m_drawing && event->button() == Qt::MiddleButton) {
+        m_panning = false;
+        zoomExtents();
+        m_autoFit = false;
+        return;
+    }
     if (!m_drawing || m_drawing->activeLayout() == 0 || event->button() != Qt::LeftButton)
         return;
     const QPointF at = m_view.inverted().map(event->position());

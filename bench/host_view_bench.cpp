@@ -1,0 +1,185 @@
+// Benchmark of the host window and the program's start-up on a large
+// drawing: the load alone, the host started with the drawing and its first
+// paint, zoom and pan steps of the view (CPU time of each frame), and the
+// program started beside the host until its strip is filled.
+//
+//   host_view_bench FILE [--steps N]
+//
+// FILE is best the bench shape host_bench writes (lamoria_bench_20k_1m.dxf
+// in its folder).  Figures are also given over the load.
+#include "quiet_backend.h"
+#include "app/frm_main.h"
+#include "app/program.h"
+#include "host/host.h"
+#include "host/host_registry.h"
+#include "host/open_drawing.h"
+#include "host/ui/drawing_view.h"
+#include "host/ui/host_window.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Wall and CPU time of one call.
+struct Took {
+    double wall = 0, cpu = 0;
+};
+template <typename F>
+Took timed(F f)
+{
+    QElapsedTimer t;
+    t.start();
+    const double c = cpuSeconds();
+    f();
+    return {double(t.nsecsElapsed()) / 1e9, cpuSeconds() - c};
+}
+
+// One frame as the window paints it.
+void paintFrame(host::DrawingView &view)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&image);
+}
+
+void wheel(host::DrawingView &view, int delta)
+{
+    const QPointF at(view.width() * 0.4, view.height() * 0.6);
+    QWheelEvent e(at, view.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &e);
+}
+
+void pan(host::DrawingView &view, QPoint by)
+{
+    const QPointF from(view.width() / 2.0, view.height() / 2.0);
+    const QPointF to = from + QPointF(by);
+    QMouseEvent press(QEvent::MouseButtonPress, from, view.mapToGlobal(from), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    QMouseEvent move(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, Qt::MiddleButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view.mapToGlobal(to), Qt::MiddleButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &release);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const QStringList args = qapp.arguments();
+    QString path;
+    int steps = 6;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--steps") && i + 1 < args.size())
+            steps = std::max(1, args[++i].toInt());
+        else if (!args[i].startsWith(QLatin1String("--")))
+            path = args[i];
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N]\n");
+        return 2;
+    }
+
+    // The load alone, the measure of everything else.
+    const Took load = timed([&] { host::Drawing::load(path); });
+    std::printf("load                                   %8.3f s\n", load.wall);
+
+    // The host with its window, the drawing shown, its first frame.
+    host::HostRegistry hosts;
+    std::shared_ptr<host::Host> h;
+    const Took started = timed([&] { h = hosts.start({path}, true); });
+    host::DrawingView *view = h->window() ? h->window()->view() : nullptr;
+    if (!view) {
+        std::fprintf(stderr, "host_view_bench: the host has no view\n");
+        return 1;
+    }
+    h->window()->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    const Took first = timed([&] { paintFrame(*view); });
+    std::printf("host started with the drawing          %8.3f s  (%.2fx the load)\n", started.wall,
+                started.wall / load.wall);
+    std::printf("first paint                            %8.3f s  (%.2fx the load; %d objects drawn)\n",
+                first.wall, first.wall / load.wall, view->lastPaintedItems());
+
+    std::vector<double> frames;
+    auto step = [&](const char *what, auto action) {
+        const Took t = timed([&] {
+            action();
+            paintFrame(*view);
+        });
+        frames.push_back(t.cpu);
+        std::printf("  %-36s %8.1f ms CPU  %8.1f ms  (%d drawn)\n", what, t.cpu * 1e3, t.wall * 1e3,
+                    view->lastPaintedItems());
+    };
+    step("frame at full extents", [] {});
+    for (int i = 0; i < steps; ++i)
+        step("zoom in one step", [&] { wheel(*view, 120); });
+    for (int i = 0; i < steps; ++i)
+        step("pan 200 px", [&] { pan(*view, QPoint(i % 2 ? -200 : 200, 120)); });
+    for (int i = 0; i < steps; ++i)
+        step("zoom out one step", [&] { wheel(*view, -120); });
+    std::printf("view frame, median of %zu steps        %8.1f ms CPU, worst %.1f ms\n", frames.size(),
+                median(frames) * 1e3, *std::max_element(frames.begin(), frames.end()) * 1e3);
+
+    // The program beside the host: snapshot of the drawing, strip filled.
+    QTemporaryDir temp;
+    QDir().mkpath(temp.path() + QStringLiteral("/program"));
+    QDir().mkpath(temp.path() + QStringLiteral("/settings"));
+    auto backend = std::make_shared<QuietBackend>();
+    platform::PlatformOptions options;
+    options.programFolder = temp.path() + QStringLiteral("/program");
+    options.settingsFolder = temp.path() + QStringLiteral("/settings");
+    options.appName = QStringLiteral("host_view_bench");
+    options.backend = backend;
+    platform::Platform platform(options);
+    host::HostRegistry programHosts;
+    host::HostConnector connector(programHosts);
+    std::shared_ptr<host::Host> programHost;
+    std::unique_ptr<app::Program> program;
+    const Took startup = timed([&] {
+        programHost = programHosts.start({path}, true);
+        program = std::make_unique<app::Program>(platform, connector);
+        program->Main();
+    });
+    std::printf("start-up: host loaded, strip filled    %8.3f s  (%.2fx the load; %d + %d layers listed)\n",
+                startup.wall, startup.wall / load.wall, program->frmMain().LstON->count(),
+                program->frmMain().LstOFF->count());
+    program->End();
+    programHost->quit();
+    h->quit();
+    return 0;
+}
