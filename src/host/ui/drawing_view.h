@@ -8,6 +8,7 @@
 
 #include "host/flatten.h"
 #include "host/host.h"
+#include "host/ui/view_raster.h"
 
 #include <QColor>
 #include <QTransform>
@@ -64,6 +65,21 @@ private:
         quint64 generation = ~0ull;
         std::vector<DrawItem> items;
         std::vector<QRectF> bounds;
+        // What a paint looks at first, in one small record an item.
+        struct Key {
+            float x0, y0, x1, y1; // the bounds
+            LayerId layer, topLayer;
+            int color;
+            EntityId entity;
+        };
+        std::vector<Key> keys;
+        ItemGrid grid;
+    };
+    // What a paint needs of each layer, read once a frame.
+    struct LayerLook {
+        bool visible = true;
+        bool frozen = false;
+        QRgb color = 0xffffffff;
     };
     // One set of items drawn with one transformation (model space inside a
     // viewport, or a space itself).
@@ -94,6 +110,9 @@ private:
     QPoint m_panStart;
     bool m_panning = false;
     int m_painted = 0;
+    std::vector<LayerLook> m_looks; // by layer id, for the paint under way
+    PixelLayer m_pixels;
+    std::vector<std::uint32_t> m_visibleItems;
 
     struct Pick {
         std::vector<EntityId> picked;
