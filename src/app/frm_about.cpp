@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// The readme is compiled into the program library.
+// The user readme is compiled into the program library.
 static void initAboutResources()
 {
     Q_INIT_RESOURCE(about);
@@ -37,9 +37,11 @@ FrmAbout::FrmAbout(Program &program, QWidget *owner) : QDialog(owner)
     LblFolder->setObjectName(QStringLiteral("LblFolder"));
     LblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    TxtReadme = new QPlainTextEdit(readmeText(), this);
+    // The user's readme, rendered.
+    TxtReadme = new QTextBrowser(this);
     TxtReadme->setObjectName(QStringLiteral("TxtReadme"));
-    TxtReadme->setReadOnly(true);
+    TxtReadme->setOpenLinks(false);
+    TxtReadme->setMarkdown(readmeText());
 
     CmdOK = new QPushButton(QStringLiteral("OK"), this);
     CmdOK->setObjectName(QStringLiteral("CmdOK"));

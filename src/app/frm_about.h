@@ -1,10 +1,11 @@
-// The about box: the program's version, its install folder and its readme.
+// The about box: the program's version, its install folder and a short
+// user readme (what the program does, where its files live), rendered.
 #pragma once
 
 #include <QDialog>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextBrowser;
 class QPushButton;
 
 namespace app {
@@ -18,10 +19,10 @@ public:
 
     QLabel *LblVersion = nullptr;
     QLabel *LblFolder = nullptr;
-    QPlainTextEdit *TxtReadme = nullptr;
+    QTextBrowser *TxtReadme = nullptr;
     QPushButton *CmdOK = nullptr;
 
-    // The readme text shown (the program's README).
+    // The readme shown (Markdown, compiled in).
     static QString readmeText();
 };
 

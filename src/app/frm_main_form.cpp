@@ -3,6 +3,7 @@
 #include "app/frm_about.h"
 #include "app/frm_main_p.h"
 #include "app/program.h"
+#include "app/text_fit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,6 +36,9 @@ QString optionStyle(bool selected)
 FrmMain::FrmMain(Program &program) : QWidget(nullptr), m_p(program)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Fixed width, heights of its own: no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildControls();
 
     // Graphical option buttons: the selected one stands out, whoever selects it.
@@ -58,6 +62,7 @@ FrmMain::FrmMain(Program &program) : QWidget(nullptr), m_p(program)
     m_settingSize = false;
     m_heightTw = kFullHeight;
     m_handledSize = size();
+    fitTextsOf(*this);
 }
 
 FrmMain::~FrmMain() = default;

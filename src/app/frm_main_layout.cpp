@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -120,8 +122,10 @@ int FrmMain::controlHeight(const QWidget *w) const { return toTwY(w->height()); 
 void FrmMain::buildControls()
 {
     setObjectName(QStringLiteral("frmMain"));
+    // 9 points: 12 pixels at 96 dpi, growing with the screen's dpi as the
+    // controls do.
     QFont f = font();
-    f.setPixelSize(12);
+    f.setPixelSize(static_cast<int>(std::lround(12.0 * 15.0 / m_p.twipsPerPixelY())));
     setFont(f);
 
     const auto cycle = [this] { Form_DblClick(); };

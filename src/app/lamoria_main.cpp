@@ -8,9 +8,11 @@
 // copy, which opens them in its host and comes forward, and ends without a
 // window of its own.
 #include "app/program.h"
+#include "app/program_icon.h"
 #include "app/strip_session.h"
 #include "host/host.h"
 #include "host/host_registry.h"
+#include "host/translations.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -31,6 +33,8 @@ bool anyWindowShown()
 int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
+    QApplication::setWindowIcon(app::programIcon()); // every window of the process
+    host::Translations translations; // the system locale's language
 
     platform::Platform platform;
 

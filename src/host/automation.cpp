@@ -1,5 +1,6 @@
 #include "host/automation.h"
 
+#include "host/dxf/error_texts.h"
 #include "host/flatten.h"
 #include "host/host.h"
 #include "host/selection_filter.h"
@@ -20,6 +21,12 @@ namespace err = acad::err;
     throw AcadError(number, description);
 }
 
+// A description marked for translation in the "host::AcadError" context.
+[[noreturn]] void fail(long number, const char *description)
+{
+    throw AcadError(number, errorText(description));
+}
+
 std::shared_ptr<OpenDrawing> lockDrawing(const std::weak_ptr<OpenDrawing> &weak)
 {
     auto d = weak.lock();
@@ -27,7 +34,7 @@ std::shared_ptr<OpenDrawing> lockDrawing(const std::weak_ptr<OpenDrawing> &weak)
         // Drawings made by tools have no host; they live while referenced.
         if (d && !d->host())
             return d;
-        fail(err::NoDocument, QStringLiteral("The drawing has been closed"));
+        fail(err::NoDocument, QT_TRANSLATE_NOOP("host::AcadError", "The drawing has been closed"));
     }
     return d;
 }
@@ -49,7 +56,7 @@ public:
     {
         auto h = m_host.lock();
         if (!h || !h->isRunning())
-            fail(err::HostClosed, QStringLiteral("The drawing host has ended"));
+            fail(err::HostClosed, QT_TRANSLATE_NOOP("host::AcadError", "The drawing host has ended"));
         // A caller that polls without running the event loop still lets a
         // running script go on, as it would with a host of its own process.
         if (h->scriptRunning())
@@ -78,7 +85,7 @@ public:
     {
         const QStringList names = lockDrawing(m_drawing)->drawing().linetypeNames();
         if (index < 0 || index >= names.size())
-            fail(err::InvalidIndex, QStringLiteral("Invalid index"));
+            fail(err::InvalidIndex, QT_TRANSLATE_NOOP("host::AcadError", "Invalid index"));
         return std::make_shared<HostLinetype>(names[index]);
     }
 
@@ -97,7 +104,7 @@ public:
     {
         auto d = lockDrawing(m_drawing);
         if (!d->drawing().layerExists(m_id))
-            fail(err::ObjectErased, QStringLiteral("Object was erased"));
+            fail(err::ObjectErased, QT_TRANSLATE_NOOP("host::AcadError", "Object was erased"));
         return d;
     }
 
@@ -160,7 +167,7 @@ public:
     {
         auto d = lockDrawing(m_drawing);
         if (index < 0 || index >= d->drawing().layerCount())
-            fail(err::InvalidIndex, QStringLiteral("Invalid index"));
+            fail(err::InvalidIndex, QT_TRANSLATE_NOOP("host::AcadError", "Invalid index"));
         return std::make_shared<HostLayer>(m_drawing, d->drawing().layerAt(static_cast<int>(index)));
     }
     acad::LayerPtr Item(const QString &name) const override
@@ -168,7 +175,7 @@ public:
         auto d = lockDrawing(m_drawing);
         const LayerId id = d->drawing().findLayer(name);
         if (id == NoLayer)
-            fail(err::KeyNotFound, QStringLiteral("Key not found"));
+            fail(err::KeyNotFound, QT_TRANSLATE_NOOP("host::AcadError", "Key not found"));
         return std::make_shared<HostLayer>(m_drawing, id);
     }
     acad::LayerPtr Add(const QString &name) override
@@ -192,7 +199,7 @@ public:
     {
         auto d = lockDrawing(m_drawing);
         if (!d->drawing().entityExists(m_id))
-            fail(err::ObjectErased, QStringLiteral("Object was erased"));
+            fail(err::ObjectErased, QT_TRANSLATE_NOOP("host::AcadError", "Object was erased"));
         return d;
     }
     bool belongsTo(const OpenDrawing *d) const { return m_drawing.lock().get() == d; }
@@ -203,7 +210,7 @@ public:
         const Drawing &drawing = d->drawing();
         const LayerId layer = drawing.entityLayerId(m_id);
         if (layer != NoLayer && drawing.layerLocked(layer))
-            fail(err::OnLockedLayer, QStringLiteral("On locked layer"));
+            fail(err::OnLockedLayer, QT_TRANSLATE_NOOP("host::AcadError", "On locked layer"));
         return d;
     }
 
@@ -229,14 +236,14 @@ public:
     {
         auto d = open();
         if (!d->drawing().hasText(m_id))
-            fail(err::NotSupported, QStringLiteral("Object doesn't support this property or method"));
+            fail(err::NotSupported, QT_TRANSLATE_NOOP("host::AcadError", "Object doesn't support this property or method"));
         return d->drawing().entityText(m_id);
     }
     void setTextString(const QString &text) override
     {
         auto d = open();
         if (!d->drawing().hasText(m_id))
-            fail(err::NotSupported, QStringLiteral("Object doesn't support this property or method"));
+            fail(err::NotSupported, QT_TRANSLATE_NOOP("host::AcadError", "Object doesn't support this property or method"));
         openForWrite();
         d->drawing().setEntityText(m_id, text);
         d->touch();
@@ -263,7 +270,7 @@ public:
     {
         auto [d, set] = data();
         if (mode != 5)
-            fail(err::InvalidInput, QStringLiteral("Invalid input: selection mode %1 needs points").arg(mode));
+            fail(err::InvalidInput, errorText(QT_TRANSLATE_NOOP("host::AcadError", "Invalid input: selection mode %1 needs points")).arg(mode));
         const SelectionFilter filter(types, values);
         for (EntityId e : filter.selectAll(d->drawing()))
             set->add(e);
@@ -275,7 +282,7 @@ public:
         const SelectionFilter filter(types, values);
         Host *host = d->host();
         if (!host)
-            fail(err::InvalidInput, QStringLiteral("No window to pick in"));
+            fail(err::InvalidInput, QT_TRANSLATE_NOOP("host::AcadError", "No window to pick in"));
         const PickAnswer answer = host->pick(*d);
         if (answer.cancelled)
             return;
@@ -297,7 +304,7 @@ public:
         for (const auto &item : items) {
             auto *entity = dynamic_cast<HostEntity *>(item.get());
             if (!entity || !entity->belongsTo(d.get()))
-                fail(err::InvalidInput, QStringLiteral("Invalid input: object of another drawing"));
+                fail(err::InvalidInput, QT_TRANSLATE_NOOP("host::AcadError", "Invalid input: object of another drawing"));
             entity->open(); // erased objects fail
             ids.push_back(entity->id());
         }
@@ -312,7 +319,7 @@ public:
     {
         auto [d, set] = data();
         if (index < 0 || index >= static_cast<long>(set->items.size()))
-            fail(err::InvalidIndex, QStringLiteral("Invalid index"));
+            fail(err::InvalidIndex, QT_TRANSLATE_NOOP("host::AcadError", "Invalid index"));
         return std::make_shared<HostEntity>(m_drawing, set->items[static_cast<size_t>(index)]);
     }
 
@@ -331,7 +338,7 @@ private:
         auto d = lockDrawing(m_drawing);
         auto set = m_set.lock();
         if (!set)
-            fail(err::ObjectErased, QStringLiteral("Object was erased"));
+            fail(err::ObjectErased, QT_TRANSLATE_NOOP("host::AcadError", "Object was erased"));
         return {d, set};
     }
 
@@ -352,7 +359,7 @@ public:
         auto d = lockDrawing(m_drawing);
         auto &sets = d->selectionSets();
         if (index < 0 || index >= static_cast<long>(sets.size()))
-            fail(err::InvalidIndex, QStringLiteral("Invalid index"));
+            fail(err::InvalidIndex, QT_TRANSLATE_NOOP("host::AcadError", "Invalid index"));
         return std::make_shared<HostSelectionSet>(m_drawing, sets[static_cast<size_t>(index)]);
     }
     acad::SelectionSetPtr Item(const QString &name) const override
@@ -361,16 +368,16 @@ public:
         for (const auto &set : d->selectionSets())
             if (set->name.compare(name, Qt::CaseInsensitive) == 0)
                 return std::make_shared<HostSelectionSet>(m_drawing, set);
-        fail(err::KeyNotFound, QStringLiteral("Key not found"));
+        fail(err::KeyNotFound, QT_TRANSLATE_NOOP("host::AcadError", "Key not found"));
     }
     acad::SelectionSetPtr Add(const QString &name) override
     {
         auto d = lockDrawing(m_drawing);
         if (name.trimmed().isEmpty())
-            fail(err::InvalidInput, QStringLiteral("Invalid input: empty name"));
+            fail(err::InvalidInput, QT_TRANSLATE_NOOP("host::AcadError", "Invalid input: empty name"));
         for (const auto &set : d->selectionSets())
             if (set->name.compare(name, Qt::CaseInsensitive) == 0)
-                fail(err::DuplicateKey, QStringLiteral("Duplicate record name"));
+                fail(err::DuplicateKey, QT_TRANSLATE_NOOP("host::AcadError", "Duplicate record name"));
         auto set = std::make_shared<SelectionSetData>();
         set->name = name;
         d->selectionSets().push_back(set);
@@ -415,7 +422,7 @@ public:
         auto d = lockDrawing(m_drawing);
         auto *hostLayer = dynamic_cast<HostLayer *>(layer.get());
         if (!hostLayer || !hostLayer->belongsTo(d.get()))
-            fail(err::InvalidInput, QStringLiteral("Invalid input: layer of another drawing"));
+            fail(err::InvalidInput, QT_TRANSLATE_NOOP("host::AcadError", "Invalid input: layer of another drawing"));
         hostLayer->open();
         d->drawing().setCurrentLayer(hostLayer->id());
     }
@@ -437,7 +444,7 @@ public:
         auto d = lockDrawing(m_drawing);
         const EntityId e = d->drawing().findEntity(handle.trimmed());
         if (e == NoEntity)
-            fail(err::InvalidInput, QStringLiteral("Unknown handle"));
+            fail(err::InvalidInput, QT_TRANSLATE_NOOP("host::AcadError", "Unknown handle"));
         return std::make_shared<HostEntity>(m_drawing, e);
     }
     void Export(const QString &fileName, const QString &extension,
@@ -445,18 +452,18 @@ public:
     {
         auto d = lockDrawing(m_drawing);
         if (extension.compare(QLatin1String("WMF"), Qt::CaseInsensitive) != 0)
-            fail(err::InvalidInput, QStringLiteral("Invalid input: export type %1").arg(extension));
+            fail(err::InvalidInput, errorText(QT_TRANSLATE_NOOP("host::AcadError", "Invalid input: export type %1")).arg(extension));
         auto *set = dynamic_cast<HostSelectionSet *>(selectionSet.get());
         std::vector<EntityId> entities;
         if (set)
             entities = set->setData()->items;
         else if (selectionSet)
-            fail(err::InvalidInput, QStringLiteral("Invalid input: selection set of another host"));
+            fail(err::InvalidInput, QT_TRANSLATE_NOOP("host::AcadError", "Invalid input: selection set of another host"));
         const Primitives primitives = visiblePrimitives(d->drawing(), entities);
         QString error;
         const QString target = fileName + QStringLiteral(".wmf");
         if (!writePlaceableWmf(target, primitives, &error))
-            fail(err::FileError, QStringLiteral("File error: %1: %2").arg(target, error));
+            fail(err::FileError, errorText(QT_TRANSLATE_NOOP("host::AcadError", "File error: %1: %2")).arg(target, error));
     }
 
 private:
@@ -479,7 +486,7 @@ public:
     void setWindowState(int state) override
     {
         if (state < 1 || state > 3)
-            fail(err::InvalidInput, QStringLiteral("Invalid input: window state %1").arg(state));
+            fail(err::InvalidInput, errorText(QT_TRANSLATE_NOOP("host::AcadError", "Invalid input: window state %1")).arg(state));
         if (HostWindow *w = host().window())
             w->setWindowStateCode(state);
     }
@@ -492,7 +499,7 @@ public:
     {
         auto d = host().activeDrawing();
         if (!d)
-            fail(err::NoDocument, QStringLiteral("No document is open"));
+            fail(err::NoDocument, QT_TRANSLATE_NOOP("host::AcadError", "No document is open"));
         return std::make_shared<HostDocument>(d);
     }
     void Update() override
@@ -511,7 +518,7 @@ private:
     {
         auto h = m_host.lock();
         if (!h || !h->isRunning())
-            fail(err::HostClosed, QStringLiteral("The drawing host has ended"));
+            fail(err::HostClosed, QT_TRANSLATE_NOOP("host::AcadError", "The drawing host has ended"));
         return *h;
     }
     template <typename F>

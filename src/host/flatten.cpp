@@ -11,11 +11,19 @@ namespace {
 constexpr int kMaxBlockDepth = 16;
 constexpr double kDeg = M_PI / 180.0;
 
+// How an object's lines are dashed (see DrawItem).
+struct LineStyle {
+    QString linetype;
+    LayerId linetypeLayer = NoLayer;
+    double scale = 1;
+};
+
 struct Context {
     const Drawing &drawing;
     EntityId top;
     LayerId topLayer;
     std::vector<DrawItem> &out;
+    LineStyle style = {}; // of the object being flattened
 };
 
 // What a block reference hands down to the objects inside it.
@@ -23,6 +31,7 @@ struct Inherit {
     QTransform transform;   // block coordinates to world
     LayerId layer = NoLayer; // the reference's layer (for objects on "0")
     int color = 256;         // the reference's colour (for ByBlock)
+    LineStyle style;         // the reference's linetype (for ByBlock)
     int depth = 0;
 };
 
@@ -110,6 +119,9 @@ void pushItem(Context &ctx, LayerId layer, int color, Primitive &&p)
     item.layer = layer;
     item.topLayer = ctx.topLayer;
     item.color = color;
+    item.linetype = ctx.style.linetype;
+    item.linetypeLayer = ctx.style.linetypeLayer;
+    item.linetypeScale = ctx.style.scale;
     item.primitive = std::move(p);
     ctx.out.push_back(std::move(item));
 }
@@ -260,6 +272,7 @@ void flattenInsert(Context &ctx, const Inherit &in, LayerId layer, int color, co
             child.transform = local * in.transform;
             child.layer = layer;
             child.color = color;
+            child.style = ctx.style;
             child.depth = in.depth + 1;
             for (EntityId e : inside)
                 flattenOne(ctx, e, child);
@@ -284,6 +297,30 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
         color = in.color;
     if (color < 1 || color > 256)
         color = 7;
+    // ByLayer dashes as the (effective) layer, ByBlock as the reference; at
+    // the top level ByBlock is drawn solid.
+    LineStyle style;
+    const QString linetype = d.entityLinetype(e);
+    style.scale = d.entityLinetypeScale(e);
+    if (linetype.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0) {
+        style.linetypeLayer = layer;
+    } else if (linetype.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0) {
+        if (in.depth > 0) {
+            style.linetype = in.style.linetype;
+            style.linetypeLayer = in.style.linetypeLayer;
+            style.scale *= in.style.scale;
+        } else {
+            style.linetype = QStringLiteral("CONTINUOUS");
+        }
+    } else {
+        style.linetype = linetype;
+    }
+    struct Restore {
+        Context &c;
+        LineStyle saved;
+        ~Restore() { c.style = saved; }
+    } restore{ctx, ctx.style};
+    ctx.style = style;
 
     const bool mirror = g.extrusion.z < 0;
     const QString &t = g.type;

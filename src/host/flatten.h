@@ -19,6 +19,12 @@ struct DrawItem {
                                 // block takes the reference's layer)
     LayerId topLayer = NoLayer; // the top-level object's layer
     int color = 256;            // 1..255, or 256: the colour of `layer`
+    // The linetype to draw with: a name of the table, or empty for the
+    // linetype of `linetypeLayer` (ByLayer, read when drawing); and the
+    // object's own linetype scale (group 48, times the reference's for ByBlock).
+    QString linetype;
+    LayerId linetypeLayer = NoLayer;
+    double linetypeScale = 1;
     Primitive primitive;        // primitive.color is not set here
 };
 

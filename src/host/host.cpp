@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -85,10 +86,10 @@ std::shared_ptr<OpenDrawing> Host::open(const QString &path)
     emit activeDrawingChanged();
     // A damaged file that could be mended: one message says what was done.
     if (!repairs.isEmpty()) {
-        QString text = QStringLiteral("%1 was damaged and has been repaired:").arg(d->name());
+        QString text = QCoreApplication::translate("host::HostDialogs", "%1 was damaged and has been repaired:").arg(d->name());
         for (const QString &r : repairs)
             text += QStringLiteral("\n- ") + r;
-        text += QStringLiteral("\nSave the drawing to keep the repairs.");
+        text += QLatin1Char('\n') + QCoreApplication::translate("host::HostDialogs", "Save the drawing to keep the repairs.");
         m_dialogs->showWarning(m_window, text);
     }
     return d;
@@ -96,10 +97,10 @@ std::shared_ptr<OpenDrawing> Host::open(const QString &path)
 
 std::shared_ptr<OpenDrawing> Host::newDrawing()
 {
-    // The next free "DrawingN.dwg" of this host.
+    // The next free "DrawingN.dxf" of this host (it saves DXF only).
     QString name;
     for (;;) {
-        name = QStringLiteral("Drawing%1.dwg").arg(++m_newCount);
+        name = QStringLiteral("Drawing%1.dxf").arg(++m_newCount);
         bool used = false;
         for (const auto &d : m_drawings)
             if (d->name().compare(name, Qt::CaseInsensitive) == 0)
@@ -154,7 +155,7 @@ void Host::runScript(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw acad::AcadError(acad::err::FileError,
-                              QStringLiteral("Cannot read script file \"%1\": %2")
+                              QCoreApplication::translate("host::Commands", "Cannot read script file \"%1\": %2")
                                   .arg(path, file.errorString()));
     const QString text = decodeScript(file.readAll());
     // Lines end at CR LF, a lone CR or LF; each line end is one Enter.  A

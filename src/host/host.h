@@ -46,7 +46,7 @@ public:
     // Opens a DXF file and makes it active; a file already open is only
     // activated.  Throws DxfError / AcadError and then changes nothing.
     std::shared_ptr<OpenDrawing> open(const QString &path);
-    // A new unsaved drawing "DrawingN.dwg", made active.
+    // A new unsaved drawing "DrawingN.dxf", made active.
     std::shared_ptr<OpenDrawing> newDrawing();
     // Closes without asking; the automation objects of it stop working.
     void close(const OpenDrawing *drawing);

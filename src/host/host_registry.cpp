@@ -1,4 +1,5 @@
 #include "host/host_registry.h"
+#include "host/dxf/error_texts.h"
 
 #include "host/automation.h"
 #include "host/host.h"
@@ -86,7 +87,7 @@ acad::ApplicationPtr HostConnector::GetObject()
 {
     auto host = m_registry.running();
     if (!host)
-        throw acad::AcadError(acad::err::NotRunning, QStringLiteral("Operation unavailable"));
+        throw acad::AcadError(acad::err::NotRunning, errorDescription(acad::err::NotRunning));
     return applicationFor(host);
 }
 

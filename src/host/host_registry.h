@@ -33,7 +33,7 @@ public:
     const std::vector<std::shared_ptr<Host>> &hosts() const { return m_hosts; }
 
     // Starts a host on the drawings (the last one active).  Without
-    // drawings it opens a new "Drawing1.dwg".  A drawing that cannot be read
+    // drawings it opens a new "Drawing1.dxf".  A drawing that cannot be read
     // is reported through the dialogs and left out; if none could be read
     // the host starts with a new drawing.  The window is shown when `show`
     // (a host started through automation stays hidden until made visible,

@@ -1,4 +1,5 @@
 #include "host/open_drawing.h"
+#include "host/dxf/error_texts.h"
 
 #include "host/host.h"
 
@@ -25,7 +26,7 @@ QString OpenDrawing::path() const
 void OpenDrawing::save()
 {
     if (m_fullName.isEmpty())
-        throw acad::AcadError(acad::err::FileError, QStringLiteral("Drawing has no file name"));
+        throw acad::AcadError(acad::err::FileError, errorText(QT_TRANSLATE_NOOP("host::AcadError", "Drawing has no file name")));
     m_drawing->save(m_fullName);
 }
 

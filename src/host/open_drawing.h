@@ -40,7 +40,7 @@ struct SelectionSetData {
 class OpenDrawing {
 public:
     // A drawing read from path (FullName = path) or a new one (fullName
-    // empty, name as "Drawing1.dwg").
+    // empty, name as "Drawing1.dxf").
     OpenDrawing(std::unique_ptr<Drawing> drawing, QString fullName, QString name, Host *host);
 
     Drawing &drawing() { return *m_drawing; }
@@ -48,7 +48,7 @@ public:
     Host *host() const { return m_host; }
 
     QString fullName() const { return m_fullName; } // empty until saved
-    QString name() const { return m_name; }         // file name, "Drawing1.dwg"
+    QString name() const { return m_name; }         // file name, "Drawing1.dxf"
     QString path() const;                            // folder of fullName, no separator at the end
     bool isSaved() const { return !m_fullName.isEmpty(); }
 

@@ -1,4 +1,5 @@
 #include "host/selection_filter.h"
+#include "host/dxf/error_texts.h"
 
 namespace host {
 
@@ -6,7 +7,7 @@ namespace {
 
 [[noreturn]] void invalid(const QString &why)
 {
-    throw acad::AcadError(acad::err::InvalidInput, QStringLiteral("Invalid input: ") + why);
+    throw acad::AcadError(acad::err::InvalidInput, errorText(QT_TRANSLATE_NOOP("host::AcadError", "Invalid input: %1")).arg(why));
 }
 
 int toNumber(const QVariant &v, int code)
@@ -14,7 +15,7 @@ int toNumber(const QVariant &v, int code)
     bool ok = false;
     const int n = v.toInt(&ok);
     if (!ok)
-        invalid(QStringLiteral("filter value of code %1 is not a number").arg(code));
+        invalid(errorText(QT_TRANSLATE_NOOP("host::AcadError", "filter value of code %1 is not a number")).arg(code));
     return n;
 }
 
@@ -23,7 +24,7 @@ int toNumber(const QVariant &v, int code)
 SelectionFilter::SelectionFilter(const acad::FilterTypes &types, const acad::FilterData &data)
 {
     if (types.size() != data.size())
-        invalid(QStringLiteral("filter arrays differ in length"));
+        invalid(errorText(QT_TRANSLATE_NOOP("host::AcadError", "filter arrays differ in length")));
     for (size_t i = 0; i < types.size(); ++i) {
         Condition c;
         c.code = types[i];
@@ -33,7 +34,7 @@ SelectionFilter::SelectionFilter(const acad::FilterTypes &types, const acad::Fil
         case 6:
         case 8: {
             if (v.typeId() != QMetaType::QString && !v.canConvert<QString>())
-                invalid(QStringLiteral("filter value of code %1 is not a name").arg(c.code));
+                invalid(errorText(QT_TRANSLATE_NOOP("host::AcadError", "filter value of code %1 is not a name")).arg(c.code));
             const QString text = v.toString();
             c.pattern = WildcardPattern(text);
             if (c.code == 8 && c.pattern.isPlainName() && !m_plainLayer)
@@ -45,7 +46,7 @@ SelectionFilter::SelectionFilter(const acad::FilterTypes &types, const acad::Fil
             c.number = toNumber(v, c.code);
             break;
         default:
-            invalid(QStringLiteral("filter code %1 is not supported").arg(c.code));
+            invalid(errorText(QT_TRANSLATE_NOOP("host::AcadError", "filter code %1 is not supported")).arg(c.code));
         }
         m_conditions.push_back(std::move(c));
     }

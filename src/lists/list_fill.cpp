@@ -150,6 +150,12 @@ void CmdListDWG_Click(app::Program &p)
         }
         p.frmMain().CmdListDWG->setEnabled(false);
         p.pu_subAcadGetLayersState();
+        // The drawing may have refused a change (a current layer that cannot
+        // be frozen, a layer gone since the snapshot): the lists show what it
+        // holds now.  The current-viewport mode keeps its lists, the only
+        // record of what was written there.
+        if (p.frmMain().selectedExeMode() != app::ModeNowFreeze)
+            pu_subSetListLayers(p);
     } catch (const std::exception &e) {
         p.ErrorBox(QStringLiteral("CmdListDWG_Click"), e);
     }

@@ -17,6 +17,15 @@
 
 namespace platform {
 
+void keepAboveTopMost(QWidget &window)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &window && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+            window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            return;
+        }
+}
+
 QString toDisplayLines(const QString &text)
 {
     QString out = text;
@@ -78,6 +87,13 @@ int QtBackend::messageBox(const QString &prompt, int style, const QString &title
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
+    // A title and, where Esc answers, a close button: nothing to minimise
+    // or maximise.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (escapeAnswerOf(style))
+        flags |= Qt::WindowCloseButtonHint;
+    box.setWindowFlags(flags);
+    keepAboveTopMost(box);
     box.setText(toDisplayLines(prompt));
     switch (style & vbIconMask) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
@@ -108,6 +124,7 @@ std::optional<QString> QtBackend::inputBox(const QString &prompt, const QString 
 {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title);
+    keepAboveTopMost(dialog);
     dialog.setLabelText(toDisplayLines(prompt));
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
@@ -135,6 +152,7 @@ QString QtBackend::openFileDialog(QWidget *owner, const FileFilters &filters,
 
 int QtBackend::showModal(QWidget &form)
 {
+    keepAboveTopMost(form);
     if (auto *dialog = qobject_cast<QDialog *>(&form))
         return dialog->exec();
     QPointer<QWidget> guard(&form);

@@ -65,6 +65,10 @@ public:
     bool startDetached(const QString &program, const QStringList &arguments) override;
 };
 
+// A window about to be shown modally: top-most too while a top-most window
+// (the status splash) is shown, so that the splash never covers it.
+void keepAboveTopMost(QWidget &window);
+
 // Texts of message and input boxes use CR LF or a lone CR between lines;
 // Qt wants LF.
 QString toDisplayLines(const QString &text);

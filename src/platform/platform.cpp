@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "program_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ Platform::Platform(PlatformOptions options) : m_options(std::move(options))
 {
     const bool haveApp = QCoreApplication::instance() != nullptr;
     if (m_options.programFolder.isEmpty())
-        m_options.programFolder = haveApp ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+        m_options.programFolder = haveApp ? defaultProgramFolder() : QDir::currentPath();
     if (m_options.appName.isEmpty()) {
         m_options.appName = haveApp ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                                     : QString();

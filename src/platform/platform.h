@@ -27,7 +27,8 @@
 namespace platform {
 
 struct PlatformOptions {
-    // The program's folder; default: the executable's folder.
+    // The program's folder; default: the executable's folder, or the user's
+    // data folder for an installed program (program_folder.h).
     QString programFolder;
     // The folder of the per-user settings store; default: the user's
     // configuration folder ("~/.config/Lamoria").

@@ -228,7 +228,7 @@ TEST_F(LayerImages, UnsavedDrawingIsRefusedAndTheWindowCloses)
 {
     startHost();
     startProgram();
-    ui().expectMsgBox(QStringLiteral("『 Drawing1.dwg 』は保存されていません。\r\n保存してから実行してください。"),
+    ui().expectMsgBox(QStringLiteral("『 Drawing1.dxf 』は保存されていません。\r\n保存してから実行してください。"),
                       vbOKOnly + vbExclamation, vbOK);
     openWindow();
     EXPECT_EQ(tools::layerView(program()), nullptr);

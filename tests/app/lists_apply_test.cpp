@@ -50,7 +50,7 @@ void PrintTo(const ApplyCase &c, std::ostream *os)
 class ListsApplyModes : public ListsApply, public ::testing::WithParamInterface<ApplyCase> {};
 
 // The two lists swapped and applied: every layer's property flips (the
-// current layer "0" is not frozen), the lists stay, the snapshot follows.
+// current layer "0" is not frozen), the lists show the drawing, the snapshot follows.
 TEST_P(ListsApplyModes, SwapThenApply)
 {
     const ApplyCase &c = GetParam();
@@ -72,8 +72,15 @@ TEST_P(ListsApplyModes, SwapThenApply)
         EXPECT_EQ(c.read(drawing(), layerId(name)), expected) << c.property << " of " << n;
     }
     EXPECT_EQ(regens() != before, c.regen);
-    EXPECT_EQ(on(), offBefore);
-    EXPECT_EQ(off(), onBefore);
+    // The lists are refilled from the drawing: the swap, except the current
+    // layer the drawing refused to freeze.
+    QStringList onAfter = offBefore, offAfter = onBefore;
+    if (c.mode == app::ModeFreeze) {
+        onAfter.removeAll(QStringLiteral("0"));
+        offAfter.prepend(QStringLiteral("0"));
+    }
+    EXPECT_EQ(on(), onAfter);
+    EXPECT_EQ(off(), offAfter);
     EXPECT_FALSE(f().CmdListDWG->isEnabled());
     // The snapshot was read again: a mode switch shows the written state.
     for (const app::typLayerState &s : p.gLayersState)
@@ -107,6 +114,10 @@ TEST_F(ListsApply, FreezeWithCurrentLayerOnTheOnSide)
         EXPECT_TRUE(drawing().layerFrozen(layerId(QString::fromUtf8(n)))) << n;
     EXPECT_FALSE(drawing().layerFrozen(layerId(QStringLiteral("Q"))));
     EXPECT_NE(regens(), before);
+    // The refused current layer is back on the side the drawing has it on.
+    EXPECT_EQ(on(), L({"0", "P", "R", "S"}));
+    EXPECT_EQ(off(), L({"Q"}));
+    EXPECT_FALSE(f().CmdListDWG->isEnabled());
 }
 
 // Freeze mode with a frozen current layer on the OFF side (a drawing can be
@@ -140,6 +151,8 @@ TEST_F(ListsApply, FreezeWithFrozenCurrentLayerOnTheOffSide)
     harness::click(*f().CmdListDWG);
     EXPECT_TRUE(application->document->layers->Item(QStringLiteral("CUR"))->Freeze());
     EXPECT_FALSE(application->document->layers->Item(QStringLiteral("OTHER"))->Freeze());
+    EXPECT_EQ(on(), L({"CUR"}));
+    EXPECT_EQ(off(), L({"OTHER"}));
 }
 
 TEST_F(ListsApply, DisplayModeWithEmptyListsStillRegenerates)
@@ -173,7 +186,9 @@ TEST_F(ListsApply, LayerDeletedAfterSnapshot)
     ASSERT_EQ(p.gLayersState.UBound(), 4);
     for (const app::typLayerState &s : p.gLayersState)
         EXPECT_NE(s.Name, QStringLiteral("Q"));
-    EXPECT_EQ(off(), L({"0", "P", "Q", "R", "S"})); // the lists are not refilled
+    // The lists show what the drawing holds: 0 and P hidden, R and S shown.
+    EXPECT_EQ(on(), L({"R", "S"}));
+    EXPECT_EQ(off(), L({"0", "P"}));
 }
 
 // The current-viewport mode needs a floating viewport's model space: with

@@ -37,6 +37,10 @@ TEST_F(SplashTest, ShowsTopMostWithItsText)
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(desktop().IsTopMost(platform().hwnd(form)));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Lamoria Ver2.01"));
+    // A title and nothing to press: no minimise, maximise or close button.
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint));
     EXPECT_TRUE(platform().ownsWindow(form));
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/frm_main.h"
 #include "app/program.h"
+#include "app/program_icon.h"
 #include "host/automation.h"
 #include "host/open_drawing.h"
 #include "host/ui/host_window.h"
@@ -80,6 +81,9 @@ TEST_F(StartupTest, AttachesToRunningHostAndEndsInSmallView)
     EXPECT_EQ(f.controlTop(f.FraItem), -90);
     EXPECT_FALSE(f.CmdInfo->isVisibleTo(&f));
     EXPECT_EQ(f.Width(), app::FrmMain::kFormWidth);
+    // Fixed width, heights of its own: minimise and close, no maximise.
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(p.frmSplash().isLoaded());
     EXPECT_TRUE(p.gResizeSnap);
 
@@ -135,8 +139,8 @@ TEST_F(StartupTest, NoHostAndYesStartsOneWithNewDrawing)
     ASSERT_FALSE(p.hasEnded());
     EXPECT_TRUE(splashWhileStarting);
     ASSERT_NE(hosts().running(), nullptr);
-    EXPECT_EQ(p.gAcadDoc->Name(), QStringLiteral("Drawing1.dwg"));
-    EXPECT_TRUE(p.frmMain().windowTitle().endsWith(QStringLiteral(" － Drawing1.dwg")));
+    EXPECT_EQ(p.gAcadDoc->Name(), QStringLiteral("Drawing1.dxf"));
+    EXPECT_TRUE(p.frmMain().windowTitle().endsWith(QStringLiteral(" － Drawing1.dxf")));
     EXPECT_EQ(harness::itemTexts(*p.frmMain().LstON), (QStringList{"0"}));
     // Started through automation, then made visible by the connection.
     EXPECT_TRUE(hosts().running()->window()->isVisible());
@@ -325,7 +329,24 @@ TEST_F(StartupTest, AboutBoxShowsVersionFolderAndReadme)
     harness::click(*p.frmMain().CmdInfo);
     EXPECT_EQ(version, QStringLiteral("Lamoria Ver2.01"));
     EXPECT_TRUE(folder.contains(programFolder())) << folder.toStdString();
-    EXPECT_TRUE(readme.startsWith(QStringLiteral("# Lamoria")));
+    // The user readme, rendered: no Markdown marks, no developer's steps.
+    EXPECT_TRUE(readme.startsWith(QStringLiteral("Lamoria\n"))) << readme.left(40).toStdString();
+    EXPECT_TRUE(readme.contains(QStringLiteral("LAMOR.ini")));
+    EXPECT_TRUE(readme.contains(QStringLiteral("Ver2.01")));
+    EXPECT_FALSE(readme.contains(QStringLiteral("**")));
+    EXPECT_FALSE(readme.contains(QStringLiteral("dev/")));
+}
+
+// The icon the entry sets for every window is the packaged one, whole.
+TEST(ProgramIcon, IsThePackagedPicture)
+{
+    const QIcon icon = app::programIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage shown = icon.pixmap(QSize(256, 256)).toImage().convertToFormat(QImage::Format_RGBA8888);
+    const QImage packaged =
+        QImage(QStringLiteral(LAMORIA_SOURCE_DIR "/packaging/lamoria.png")).convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_FALSE(packaged.isNull());
+    EXPECT_EQ(shown, packaged);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main of every test program: a QApplication on the offscreen platform
 // (unless QT_QPA_PLATFORM says otherwise), then all tests.
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Files the program keeps per user (the host's recent drawings) go to a
+    // test folder, not the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -519,12 +519,12 @@ TEST(HostConnector, AttachFailsUntilAHostRunsAndRegistriesAreIndependent)
 
     auto started = c1.CreateObject();
     auto doc = started->ActiveDocument();
-    EXPECT_EQ(doc->Name(), "Drawing1.dwg");
+    EXPECT_EQ(doc->Name(), "Drawing1.dxf");
     EXPECT_EQ(doc->FullName(), "");
     EXPECT_EQ(doc->Layers()->Item(0L)->Name(), "0");
 
     auto attached = c1.GetObject();
-    EXPECT_EQ(attached->ActiveDocument()->Name(), "Drawing1.dwg");
+    EXPECT_EQ(attached->ActiveDocument()->Name(), "Drawing1.dxf");
     EXPECT_EQ(errorOf([&] { c2.GetObject(); }), err::NotRunning);
 
     first.running()->quit();

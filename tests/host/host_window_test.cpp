@@ -132,7 +132,7 @@ TEST_F(HostWindowTest, ClosingAskAboutUnsavedChanges)
 TEST_F(HostWindowTest, NewDrawingIsSavedUnderANameFirst)
 {
     auto fresh = hostPtr->newDrawing();
-    EXPECT_EQ(app->ActiveDocument()->Name(), "Drawing1.dwg");
+    EXPECT_EQ(app->ActiveDocument()->Name(), "Drawing1.dxf");
     EXPECT_EQ(app->ActiveDocument()->FullName(), "");
     app->ActiveDocument()->Layers()->Add(QStringLiteral("ADDED"));
     const QString target = path(QStringLiteral("saved"));
@@ -144,7 +144,7 @@ TEST_F(HostWindowTest, NewDrawingIsSavedUnderANameFirst)
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral(".dxf")));
     // A second new drawing of this host is Drawing2.
     hostPtr->newDrawing();
-    EXPECT_EQ(app->ActiveDocument()->Name(), "Drawing2.dwg");
+    EXPECT_EQ(app->ActiveDocument()->Name(), "Drawing2.dxf");
     dialogs->saveChangesAnswers.push_back(host::HostDialogs::SaveAnswer::Discard);
     dialogs->saveChangesAnswers.push_back(host::HostDialogs::SaveAnswer::Discard);
     app->ActiveDocument()->Layers()->Add(QStringLiteral("UNSAVED"));

@@ -60,6 +60,37 @@ TEST(QtBackendBoxes, EscapeOnOkCancelIsCancel)
     EXPECT_EQ(backend.messageBox(QStringLiteral("?"), vbOKCancel + vbExclamation, kAppTitle), vbCancel);
 }
 
+// A box raised while a top-most window (the status splash) is shown comes
+// above it; its title bar offers no minimise or maximise button, and a close
+// button only where Esc answers.
+TEST(QtBackendBoxes, BoxesComeAboveATopMostWindowWithOnlyTheButtonsTheyUse)
+{
+    struct Case {
+        const char *what;
+        bool topMostShown;
+        int style;
+        bool closeButton;
+    };
+    for (const Case &c : {Case{"splash shown, OK only", true, vbOKOnly + vbCritical, true},
+                          Case{"splash shown, yes/no", true, vbYesNo + vbQuestion, false},
+                          Case{"no splash", false, vbOKCancel, true}}) {
+        QWidget splash(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        if (c.topMostShown)
+            splash.show();
+        QtBackend backend;
+        Qt::WindowFlags flags;
+        whenModal([&](QWidget *w) {
+            flags = w->windowFlags();
+            harness::pressKey(*w, Qt::Key_Return);
+        });
+        backend.messageBox(QStringLiteral("?"), c.style, kAppTitle);
+        EXPECT_EQ(bool(flags & Qt::WindowStaysOnTopHint), c.topMostShown) << c.what;
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << c.what;
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << c.what;
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.closeButton) << c.what;
+    }
+}
+
 TEST(QtBackendBoxes, InputBoxGivesTheTextOrNothingOnCancel)
 {
     QtBackend backend;

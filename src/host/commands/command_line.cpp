@@ -2,6 +2,8 @@
 
 #include "host/host.h"
 
+#include <QCoreApplication>
+
 namespace host {
 
 namespace {
@@ -33,7 +35,7 @@ OpenDrawing *Command::drawingOrFinish()
 {
     auto d = m_host.activeDrawing();
     if (!d) {
-        reject(QStringLiteral("No drawing is open."));
+        reject(QCoreApplication::translate("host::CommandLine", "No drawing is open."));
         finish();
         return nullptr;
     }
@@ -70,13 +72,35 @@ void CommandLine::registerCommand(const QStringList &names, CommandFactory facto
 {
     for (const QString &n : names)
         m_factories[n.toUpper()] = factory;
+    if (!names.isEmpty())
+        m_commandNames.push_back(names);
+}
+
+QStringList CommandLine::commandList() const
+{
+    QStringList out;
+    for (const QStringList &names : m_commandNames) {
+        QString line = names.front().toUpper();
+        if (names.size() > 1)
+            line += QStringLiteral(" (") + names.mid(1).join(QStringLiteral(", ")).toUpper() + QLatin1Char(')');
+        out.append(line);
+    }
+    out.sort();
+    return out;
+}
+
+void CommandLine::printCommandList()
+{
+    print(QCoreApplication::translate("host::CommandLine", "Commands (the alias in brackets):"));
+    for (const QString &line : commandList())
+        print(QStringLiteral("  ") + line);
 }
 
 QString CommandLine::prompt() const
 {
     if (m_command)
         return m_command->prompt();
-    return QStringLiteral("Command:");
+    return QCoreApplication::translate("host::CommandLine", "Command:");
 }
 
 bool CommandLine::takesSpaces() const
@@ -158,7 +182,8 @@ void CommandLine::run(const QString &name)
     if (it == m_factories.end() && key.startsWith(QLatin1Char('.')))
         it = m_factories.find(key.mid(1));
     if (it == m_factories.end()) {
-        reject(QStringLiteral("Unknown command \"%1\".  Press F1 for help.").arg(name.toUpper()));
+        reject(QCoreApplication::translate("host::CommandLine", "Unknown command \"%1\".  Press F1 for help.")
+                  .arg(name.toUpper()));
         stopScriptIfRejected();
         return;
     }
@@ -184,10 +209,10 @@ void CommandLine::stopScriptIfRejected()
     m_rejected = false;
     if (m_command) {
         m_command.reset();
-        print(QStringLiteral("*Cancel*"));
+        print(QCoreApplication::translate("host::CommandLine", "*Cancel*"));
     }
     if (m_host.scriptRunning()) {
-        print(QStringLiteral("Script stopped."));
+        print(QCoreApplication::translate("host::CommandLine", "Script stopped."));
         m_host.stopScript();
     }
     emit changed();
@@ -207,7 +232,7 @@ void CommandLine::escape()
     const bool scripting = m_host.scriptRunning();
     if (m_command || scripting) {
         m_command.reset();
-        print(QStringLiteral("*Cancel*"));
+        print(QCoreApplication::translate("host::CommandLine", "*Cancel*"));
     }
     if (scripting)
         m_host.stopScript();

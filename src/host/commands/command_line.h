@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace host {
 
@@ -93,6 +94,10 @@ public:
     // its command is cancelled, so a script never goes on with its lines
     // out of step, nor leaves the host waiting.
     void reject(const QString &line);
+    // Every command, one line each: its name and its aliases, sorted.
+    QStringList commandList() const;
+    // The command list into the history (F1, HELP).
+    void printCommandList();
 
     // FILEDIA: 1 lets file commands ask with a dialog, 0 on the command line.
     int filedia() const { return m_filedia; }
@@ -108,6 +113,7 @@ private:
 
     Host &m_host;
     std::map<QString, CommandFactory> m_factories; // upper-case names
+    std::vector<QStringList> m_commandNames;       // as registered
     std::unique_ptr<Command> m_command;
     QString m_lastCommand;
     QString m_input;

@@ -4,6 +4,8 @@
 
 #include "host/host.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace host {
@@ -25,27 +27,27 @@ public:
     {
         switch (m_step) {
         case Step::Option:
-            return QStringLiteral("Enter an option "
+            return QCoreApplication::translate("host::Commands", "Enter an option "
                                   "[?/Make/Set/New/ON/OFF/Color/Ltype/LWeight/Plot/Freeze/Thaw/LOck/Unlock]:");
         case Step::Make:
-            return QStringLiteral("Enter name for new layer (becomes the current layer) <%1>:")
+            return QCoreApplication::translate("host::Commands", "Enter name for new layer (becomes the current layer) <%1>:")
                 .arg(currentName());
         case Step::Set:
-            return QStringLiteral("Enter layer name to make current <%1>:").arg(currentName());
+            return QCoreApplication::translate("host::Commands", "Enter layer name to make current <%1>:").arg(currentName());
         case Step::New:
-            return QStringLiteral("Enter name list for new layer(s):");
+            return QCoreApplication::translate("host::Commands", "Enter name list for new layer(s):");
         case Step::Color:
-            return QStringLiteral("Enter color name or number (1-255):");
+            return QCoreApplication::translate("host::Commands", "Enter color name or number (1-255):");
         case Step::Ltype:
-            return QStringLiteral("Enter a loaded linetype name <Continuous>:");
+            return QCoreApplication::translate("host::Commands", "Enter a loaded linetype name <Continuous>:");
         case Step::Lweight:
-            return QStringLiteral("Enter lineweight (0.0mm-2.11mm):");
+            return QCoreApplication::translate("host::Commands", "Enter lineweight (0.0mm-2.11mm):");
         case Step::Plot:
-            return QStringLiteral("Enter a plotting preference [Plot/No plot] <Plot>:");
+            return QCoreApplication::translate("host::Commands", "Enter a plotting preference [Plot/No plot] <Plot>:");
         case Step::Names:
             return namesPrompt();
         case Step::ConfirmOff:
-            return QStringLiteral("Really want layer %1 (the CURRENT layer) off? <N>").arg(currentName());
+            return QCoreApplication::translate("host::Commands", "Really want layer %1 (the CURRENT layer) off? <N>").arg(currentName());
         }
         return QString();
     }
@@ -60,7 +62,7 @@ public:
     {
         auto d = host().activeDrawing();
         if (!d) {
-            reject(QStringLiteral("No drawing is open."));
+            reject(QCoreApplication::translate("host::Commands", "No drawing is open."));
             finish();
             return;
         }
@@ -85,16 +87,16 @@ private:
     QString namesPrompt() const
     {
         switch (m_option) {
-        case On: return QStringLiteral("Enter name list of layer(s) to turn On:");
-        case Off: return QStringLiteral("Enter name list of layer(s) to turn Off:");
-        case Color: return QStringLiteral("Enter name list of layer(s) for color %1 <%2>:").arg(m_color).arg(currentName());
-        case Ltype: return QStringLiteral("Enter name list of layer(s) for linetype \"%1\" <%2>:").arg(m_text, currentName());
-        case Lweight: return QStringLiteral("Enter name list of layers(s) for lineweight %1mm <%2>:").arg(m_lineweight / 100.0, 0, 'f', 2).arg(currentName());
-        case Plot: return QStringLiteral("Enter layer name(s) for this plot preference <%1>:").arg(currentName());
-        case Freeze: return QStringLiteral("Enter name list of layer(s) to freeze:");
-        case Thaw: return QStringLiteral("Enter name list of layer(s) to thaw:");
-        case Lock: return QStringLiteral("Enter name list of layer(s) to lock:");
-        case Unlock: return QStringLiteral("Enter name list of layer(s) to unlock:");
+        case On: return QCoreApplication::translate("host::Commands", "Enter name list of layer(s) to turn On:");
+        case Off: return QCoreApplication::translate("host::Commands", "Enter name list of layer(s) to turn Off:");
+        case Color: return QCoreApplication::translate("host::Commands", "Enter name list of layer(s) for color %1 <%2>:").arg(m_color).arg(currentName());
+        case Ltype: return QCoreApplication::translate("host::Commands", "Enter name list of layer(s) for linetype \"%1\" <%2>:").arg(m_text, currentName());
+        case Lweight: return QCoreApplication::translate("host::Commands", "Enter name list of layers(s) for lineweight %1mm <%2>:").arg(m_lineweight / 100.0, 0, 'f', 2).arg(currentName());
+        case Plot: return QCoreApplication::translate("host::Commands", "Enter layer name(s) for this plot preference <%1>:").arg(currentName());
+        case Freeze: return QCoreApplication::translate("host::Commands", "Enter name list of layer(s) to freeze:");
+        case Thaw: return QCoreApplication::translate("host::Commands", "Enter name list of layer(s) to thaw:");
+        case Lock: return QCoreApplication::translate("host::Commands", "Enter name list of layer(s) to lock:");
+        case Unlock: return QCoreApplication::translate("host::Commands", "Enter name list of layer(s) to unlock:");
         default: return QString();
         }
     }
@@ -116,7 +118,7 @@ private:
                 QStringLiteral("LOck"),  QStringLiteral("Unlock")};
             const int k = matchKeyword(a, keywords);
             if (k < 0) {
-                reject(QStringLiteral("Invalid option keyword."));
+                reject(QCoreApplication::translate("host::Commands", "Invalid option keyword."));
                 return;
             }
             m_option = k;
@@ -150,7 +152,7 @@ private:
                 return;
             const LayerId id = d.findLayer(a);
             if (id == NoLayer) {
-                reject(QStringLiteral("Cannot find layer \"%1\".").arg(a));
+                reject(QCoreApplication::translate("host::Commands", "Cannot find layer \"%1\".").arg(a));
                 return;
             }
             makeCurrent(od, id);
@@ -163,11 +165,11 @@ private:
                 if (name.isEmpty())
                     continue;
                 if (!Drawing::isValidLayerName(name)) {
-                    reject(QStringLiteral("Invalid layer name: \"%1\"").arg(name));
+                    reject(QCoreApplication::translate("host::Commands", "Invalid layer name: \"%1\"").arg(name));
                     continue;
                 }
                 if (d.findLayer(name) != NoLayer) {
-                    print(QStringLiteral("Layer \"%1\" already exists.").arg(name));
+                    print(QCoreApplication::translate("host::Commands", "Layer \"%1\" already exists.").arg(name));
                     continue;
                 }
                 d.addLayer(name);
@@ -184,7 +186,7 @@ private:
                 c = i + 1;
             }
             if (!ok || c < 1 || c > 255) {
-                reject(QStringLiteral("Invalid color."));
+                reject(QCoreApplication::translate("host::Commands", "Invalid color."));
                 m_step = Step::Option;
                 return;
             }
@@ -195,7 +197,7 @@ private:
         case Step::Ltype: {
             const QString lt = a.isEmpty() ? QStringLiteral("Continuous") : a;
             if (!d.hasLinetype(lt)) {
-                reject(QStringLiteral("Linetype %1 not found.  Use LINETYPE command to load it.").arg(lt));
+                reject(QCoreApplication::translate("host::Commands", "Linetype %1 not found.  Use LINETYPE command to load it.").arg(lt));
                 m_step = Step::Option;
                 return;
             }
@@ -211,7 +213,7 @@ private:
             const double mm = t.toDouble(&ok);
             const int lw = static_cast<int>(std::lround(mm * 100));
             if (!ok || !Drawing::isValidLineweight(lw) || lw < 0) {
-                reject(QStringLiteral("Invalid lineweight."));
+                reject(QCoreApplication::translate("host::Commands", "Invalid lineweight."));
                 m_step = Step::Option;
                 return;
             }
@@ -222,7 +224,7 @@ private:
         case Step::Plot: {
             const int k = a.isEmpty() ? 0 : matchKeyword(a, {QStringLiteral("Plot"), QStringLiteral("No")});
             if (k < 0) {
-                reject(QStringLiteral("Invalid option keyword."));
+                reject(QCoreApplication::translate("host::Commands", "Invalid option keyword."));
                 return;
             }
             m_plot = k == 0;
@@ -248,7 +250,7 @@ private:
     {
         Drawing &d = od.drawing();
         if (d.layerFrozen(id)) {
-            print(QStringLiteral("Cannot set frozen layer \"%1\" current.").arg(d.layerName(id)));
+            print(QCoreApplication::translate("host::Commands", "Cannot set frozen layer \"%1\" current.").arg(d.layerName(id)));
             return;
         }
         d.setCurrentLayer(id);
@@ -267,7 +269,7 @@ private:
         }
         const std::vector<LayerId> layers = matchLayers(d, names);
         if (layers.empty()) {
-            print(QStringLiteral("No matching layer names found."));
+            print(QCoreApplication::translate("host::Commands", "No matching layer names found."));
             return;
         }
         const LayerId current = d.currentLayer();
@@ -286,7 +288,7 @@ private:
                 break;
             case Freeze:
                 if (id == current) {
-                    print(QStringLiteral("Cannot freeze layer \"%1\".  It is the CURRENT layer.")
+                    print(QCoreApplication::translate("host::Commands", "Cannot freeze layer \"%1\".  It is the CURRENT layer.")
                               .arg(d.layerName(id)));
                 } else {
                     d.setLayerFrozen(id, true);
@@ -310,21 +312,21 @@ private:
     void listLayers(const Drawing &d)
     {
         const int n = d.layerCount();
-        print(QStringLiteral("Layer name\tState\tColor\tLinetype"));
+        print(QCoreApplication::translate("host::Commands", "Layer name\tState\tColor\tLinetype"));
         for (int i = 0; i < n; ++i) {
             const LayerId id = d.layerAt(i);
             QString state;
-            state += d.layerOn(id) ? QStringLiteral("On") : QStringLiteral("Off");
+            state += d.layerOn(id) ? QCoreApplication::translate("host::Commands", "On") : QCoreApplication::translate("host::Commands", "Off");
             if (d.layerFrozen(id))
-                state += QStringLiteral(" Frozen");
+                state += QCoreApplication::translate("host::Commands", " Frozen");
             if (d.layerLocked(id))
-                state += QStringLiteral(" Locked");
+                state += QCoreApplication::translate("host::Commands", " Locked");
             print(QStringLiteral("%1\t%2\t%3\t%4")
                       .arg(d.layerName(id), state)
                       .arg(d.layerColor(id))
                       .arg(d.layerLinetype(id)));
         }
-        print(QStringLiteral("Current layer: \"%1\"").arg(d.layerName(d.currentLayer())));
+        print(QCoreApplication::translate("host::Commands", "Current layer: \"%1\"").arg(d.layerName(d.currentLayer())));
     }
 
     Step m_step = Step::Option;
@@ -344,7 +346,7 @@ public:
     {
         OpenDrawing *d = drawingOrFinish();
         if (d && d->activeLayout() == 0) {
-            reject(QStringLiteral("** Command not allowed in Model Tab **"));
+            reject(QCoreApplication::translate("host::Commands", "** Command not allowed in Model Tab **"));
             finish();
         }
     }
@@ -353,19 +355,19 @@ public:
     {
         switch (m_step) {
         case Step::Option:
-            return QStringLiteral("Enter an option [?/Freeze/Thaw/Reset/Newfrz/Vpvisdflt]:");
+            return QCoreApplication::translate("host::Commands", "Enter an option [?/Freeze/Thaw/Reset/Newfrz/Vpvisdflt]:");
         case Step::Names:
             switch (m_option) {
-            case Freeze: return QStringLiteral("Enter layer name(s) to freeze:");
-            case Thaw: return QStringLiteral("Enter layer name(s) to thaw:");
-            case Reset: return QStringLiteral("Enter layer name(s) to reset:");
-            case Newfrz: return QStringLiteral("Enter name(s) of new layers frozen in all viewports:");
-            default: return QStringLiteral("Enter layer name(s) to change viewport visibility:");
+            case Freeze: return QCoreApplication::translate("host::Commands", "Enter layer name(s) to freeze:");
+            case Thaw: return QCoreApplication::translate("host::Commands", "Enter layer name(s) to thaw:");
+            case Reset: return QCoreApplication::translate("host::Commands", "Enter layer name(s) to reset:");
+            case Newfrz: return QCoreApplication::translate("host::Commands", "Enter name(s) of new layers frozen in all viewports:");
+            default: return QCoreApplication::translate("host::Commands", "Enter layer name(s) to change viewport visibility:");
             }
         case Step::Which:
-            return QStringLiteral("Enter an option [All/Current] <Current>:");
+            return QCoreApplication::translate("host::Commands", "Enter an option [All/Current] <Current>:");
         case Step::Visibility:
-            return QStringLiteral("Enter a viewport visibility option [Frozen/Thawed] <Thawed>:");
+            return QCoreApplication::translate("host::Commands", "Enter a viewport visibility option [Frozen/Thawed] <Thawed>:");
         }
         return QString();
     }
@@ -376,7 +378,7 @@ public:
     {
         auto d = host().activeDrawing();
         if (!d) {
-            reject(QStringLiteral("No drawing is open."));
+            reject(QCoreApplication::translate("host::Commands", "No drawing is open."));
             finish();
             return;
         }
@@ -405,7 +407,7 @@ private:
                                            QStringLiteral("Thaw"), QStringLiteral("Reset"),
                                            QStringLiteral("Newfrz"), QStringLiteral("Vpvisdflt")});
             if (k < 0) {
-                reject(QStringLiteral("Invalid option keyword."));
+                reject(QCoreApplication::translate("host::Commands", "Invalid option keyword."));
                 return;
             }
             m_option = k;
@@ -434,7 +436,7 @@ private:
             m_step = Step::Option;
             const int k = a.isEmpty() ? 1 : matchKeyword(a, {QStringLiteral("All"), QStringLiteral("Current")});
             if (k < 0) {
-                reject(QStringLiteral("Invalid option keyword."));
+                reject(QCoreApplication::translate("host::Commands", "Invalid option keyword."));
                 return;
             }
             std::vector<EntityId> targets;
@@ -445,7 +447,7 @@ private:
             } else if (od.modelSpaceActive()) {
                 targets.push_back(od.activeViewport());
             } else {
-                reject(QStringLiteral("No floating viewport is active."));
+                reject(QCoreApplication::translate("host::Commands", "No floating viewport is active."));
                 return;
             }
             apply(od, targets);
@@ -455,12 +457,12 @@ private:
             m_step = Step::Option;
             const int k = a.isEmpty() ? 1 : matchKeyword(a, {QStringLiteral("Frozen"), QStringLiteral("Thawed")});
             if (k < 0) {
-                reject(QStringLiteral("Invalid option keyword."));
+                reject(QCoreApplication::translate("host::Commands", "Invalid option keyword."));
                 return;
             }
             const auto layers = matchLayers(d, m_names);
             if (layers.empty())
-                print(QStringLiteral("No matching layer names found."));
+                print(QCoreApplication::translate("host::Commands", "No matching layer names found."));
             for (LayerId id : layers)
                 d.setLayerFrozenInNewViewports(id, k == 0);
             return;
@@ -473,7 +475,7 @@ private:
         Drawing &d = od.drawing();
         const auto layers = matchLayers(d, m_names);
         if (layers.empty()) {
-            print(QStringLiteral("No matching layer names found."));
+            print(QCoreApplication::translate("host::Commands", "No matching layer names found."));
             return;
         }
         for (EntityId vp : viewports) {
@@ -495,7 +497,7 @@ private:
             if (name.isEmpty())
                 continue;
             if (d.findLayer(name) != NoLayer) {
-                print(QStringLiteral("Layer \"%1\" already exists.").arg(name));
+                print(QCoreApplication::translate("host::Commands", "Layer \"%1\" already exists.").arg(name));
                 continue;
             }
             const LayerId id = d.addLayer(name);
@@ -513,13 +515,13 @@ private:
     {
         Drawing &d = od.drawing();
         if (!od.modelSpaceActive()) {
-            reject(QStringLiteral("No floating viewport is active."));
+            reject(QCoreApplication::translate("host::Commands", "No floating viewport is active."));
             return;
         }
         for (const ViewportInfo &vp : d.viewports(od.activeLayout())) {
             if (vp.entity != od.activeViewport())
                 continue;
-            print(QStringLiteral("Layers currently frozen in viewport %1:").arg(vp.id));
+            print(QCoreApplication::translate("host::Commands", "Layers currently frozen in viewport %1:").arg(vp.id));
             for (LayerId id : vp.frozenLayers)
                 if (d.layerExists(id))
                     print(QStringLiteral("\"%1\"").arg(d.layerName(id)));

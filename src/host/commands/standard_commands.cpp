@@ -1,14 +1,16 @@
-// FILEDIA, SCRIPT and REGEN, and the registration of every built-in command.
+// FILEDIA, SCRIPT, REGEN and HELP, and the registration of every built-in command.
 #include "host/commands/command_line.h"
 
 #include "host/host.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace host {
 
 std::unique_ptr<Command> makeLayerCommand(Host &host);
 std::unique_ptr<Command> makeVplayerCommand(Host &host);
+std::unique_ptr<Command> makeZoomCommand(Host &host);
 
 namespace {
 
@@ -17,7 +19,7 @@ public:
     using Command::Command;
     QString prompt() const override
     {
-        return QStringLiteral("Enter new value for FILEDIA <%1>:").arg(const_cast<FilediaCommand *>(this)->host().commandLine().filedia());
+        return QCoreApplication::translate("host::Commands", "Enter new value for FILEDIA <%1>:").arg(const_cast<FilediaCommand *>(this)->host().commandLine().filedia());
     }
     void answer(const QString &text) override
     {
@@ -29,7 +31,7 @@ public:
         bool ok = false;
         const int v = t.toInt(&ok);
         if (!ok || v < 0 || v > 1) {
-            reject(QStringLiteral("Requires an integer between 0 and 1."));
+            reject(QCoreApplication::translate("host::Commands", "Requires an integer between 0 and 1."));
             return; // asks again
         }
         host().commandLine().setFiledia(v);
@@ -44,13 +46,13 @@ public:
     {
         if (host().commandLine().filedia() != 0 && !host().scriptRunning()) {
             const QString path = host().dialogs().openFileName(
-                nullptr, QStringLiteral("Scripts (*.scr)"));
+                nullptr, QCoreApplication::translate("host::Commands", "Scripts (*.scr)"));
             finish();
             if (!path.isEmpty())
                 run(path);
         }
     }
-    QString prompt() const override { return QStringLiteral("Enter script file name:"); }
+    QString prompt() const override { return QCoreApplication::translate("host::Commands", "Enter script file name:"); }
     bool takesSpaces() const override { return true; }
     void answer(const QString &text) override
     {
@@ -70,7 +72,7 @@ private:
     void run(const QString &path)
     {
         if (!QFileInfo(path).isFile()) {
-            print(QStringLiteral("Cannot find script file \"%1\".").arg(path));
+            print(QCoreApplication::translate("host::Commands", "Cannot find script file \"%1\".").arg(path));
             host().stopScript();
             return;
         }
@@ -89,9 +91,22 @@ public:
     {
         if (OpenDrawing *d = drawingOrFinish()) {
             d->requestRedraw();
-            print(QStringLiteral("Regenerating model."));
+            print(QCoreApplication::translate("host::Commands", "Regenerating model."));
             finish();
         }
+    }
+    QString prompt() const override { return QString(); }
+    void answer(const QString &) override { finish(); }
+};
+
+// HELP and ?: the list of commands.
+class HelpCommand : public Command {
+public:
+    using Command::Command;
+    void start() override
+    {
+        host().commandLine().printCommandList();
+        finish();
     }
     QString prompt() const override { return QString(); }
     void answer(const QString &) override { finish(); }
@@ -115,6 +130,8 @@ void registerStandardCommands(CommandLine &commandLine)
                                 factoryOf<RegenCommand>());
     commandLine.registerCommand({QStringLiteral("-LAYER"), QStringLiteral("-LA")}, makeLayerCommand);
     commandLine.registerCommand({QStringLiteral("VPLAYER")}, makeVplayerCommand);
+    commandLine.registerCommand({QStringLiteral("ZOOM"), QStringLiteral("Z")}, makeZoomCommand);
+    commandLine.registerCommand({QStringLiteral("HELP"), QStringLiteral("?")}, factoryOf<HelpCommand>());
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 // The drawing model: layers, entities, layouts over the lossless records.
 #include "host/dxf/drawing_impl.h"
 #include "host/dxf/new_drawing.h"
+#include "host/dxf/error_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,20 +35,7 @@ namespace {
 
 [[noreturn]] void raise(long number)
 {
-    using namespace acad::err;
-    const char *text = "Invalid input";
-    switch (number) {
-    case KeyNotFound: text = "Key not found"; break;
-    case DuplicateKey: text = "Duplicate record name"; break;
-    case InvalidInput: text = "Invalid input"; break;
-    case ObjectErased: text = "Object was erased"; break;
-    case LockedOrInUse: text = "Object is referenced"; break;
-    case InvalidLayer: text = "Invalid layer"; break;
-    case InvalidIndex: text = "Invalid index"; break;
-    case FileError: text = "File error"; break;
-    default: break;
-    }
-    throw acad::AcadError(number, QString::fromLatin1(text));
+    throw acad::AcadError(number, errorDescription(number));
 }
 
 bool ieq(std::string_view a, std::string_view b)
@@ -1310,6 +1298,17 @@ QString Drawing::entityLinetype(EntityId entity) const
     if (i < 0)
         return QStringLiteral("BYLAYER");
     return d->decode(stringValue(p.bytes, p.gs[size_t(i)], d->fmt));
+}
+
+double Drawing::entityLinetypeScale(EntityId entity) const
+{
+    const Parsed p = parseEntity(*d, entity);
+    const auto [from, to] = commonRange(p.gs, p.bytes, d->fmt);
+    const int i = findMain(p.gs, p.bytes, d->fmt, 48, from, to);
+    if (i < 0)
+        return 1.0;
+    const auto v = realValue(p.bytes, p.gs[size_t(i)], d->fmt);
+    return v && std::isfinite(*v) && *v > 0 ? *v : 1.0;
 }
 
 bool Drawing::hasText(EntityId entity) const

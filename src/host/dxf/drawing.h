@@ -36,11 +36,14 @@
 #include "acad/acad.h"
 
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace host {
@@ -220,6 +223,17 @@ public:
 
     QStringList linetypeNames() const;           // table order, as spelled
     bool hasLinetype(const QString &name) const; // ignoring case
+    // The dash pattern of every linetype of the table, keyed by the name in
+    // upper case: the lengths of group 49 (dash > 0, gap < 0, dot 0); an
+    // empty pattern draws solid.
+    std::map<QString, std::vector<double>> linetypePatterns() const;
+
+    // ---- header variables --------------------------------------------------
+
+    // A real value of the header ($LTSCALE), or nullopt when absent.
+    std::optional<double> headerReal(const QString &var) const;
+    // A point of the header ($LIMMIN, $EXTMAX: groups 10/20).
+    std::optional<QPointF> headerPoint(const QString &var) const;
 
     // ---- entities --------------------------------------------------------
 
@@ -233,6 +247,7 @@ public:
     LayerId entityLayerId(EntityId entity) const; // NoLayer if not in table
     int entityColor(EntityId entity) const;      // 62; absent = 256 (ByLayer), 0 ByBlock
     QString entityLinetype(EntityId entity) const; // 6; absent = "BYLAYER"
+    double entityLinetypeScale(EntityId entity) const; // 48; absent = 1
     bool hasText(EntityId entity) const;         // TEXT, MTEXT, ATTRIB, ATTDEF, ...
     QString entityText(EntityId entity) const;   // 1 (+ 3 chunks for MTEXT)
     int entitySpace(EntityId entity) const;      // 67: 0 model, 1 paper

@@ -1,6 +1,8 @@
 // Reading a DXF file into records and writing them back.
 #include "host/dxf/drawing_impl.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -422,7 +424,7 @@ void Parser::run()
         eof.edit = std::int32_t(d.edits.size());
         d.edits.push_back(d.buildRecord({{0, "EOF"}}));
         d.recs.push_back(eof);
-        note(QStringLiteral("the end-of-file marker was missing and has been added"));
+        note(QCoreApplication::translate("host::Repairs", "the end-of-file marker was missing and has been added"));
     }
     placeStrayVars();
     d.sourceEnd = m_done ? m_eofEnd : m_size;
@@ -517,7 +519,7 @@ void Parser::placeStrayVars()
         list.insert(list.begin(), {sec, end});
         d.headerRec = sec;
     }
-    note(QStringLiteral("header variables outside the HEADER section have been moved into it"));
+    note(QCoreApplication::translate("host::Repairs", "header variables outside the HEADER section have been moved into it"));
 }
 
 // An ENDSEC is one group; variables after it are kept for the header,
@@ -534,7 +536,7 @@ void Parser::stripEndsec(std::int32_t r)
     Rec &x = d.recs[size_t(r)];
     x.edit = std::int32_t(d.edits.size());
     d.edits.push_back(first);
-    note(QStringLiteral("groups after an ENDSEC have been moved or removed"));
+    note(QCoreApplication::translate("host::Repairs", "groups after an ENDSEC have been moved or removed"));
 }
 
 void Parser::openImplicitSection(std::int32_t r, Section section, const char *name)
@@ -543,7 +545,7 @@ void Parser::openImplicitSection(std::int32_t r, Section section, const char *na
     m_section = section;
     m_sectionName = name;
     m_implicitSection = true;
-    note(QStringLiteral("a %1 standing outside any section has been put into a %2 section")
+    note(QCoreApplication::translate("host::Repairs", "a %1 standing outside any section has been put into a %2 section")
              .arg(section == Section::Tables ? QStringLiteral("table") : QStringLiteral("block"),
                   QLatin1String(name)));
 }
@@ -614,7 +616,7 @@ void Parser::onRecord(std::int32_t r)
                 && !d.recs[size_t(m_lastEndsec)].deleted) {
                 d.recs[size_t(m_lastEndsec)].deleted = true;
                 rec().deleted = true;
-                note(QStringLiteral("sections of the same name one after the other have been joined"));
+                note(QCoreApplication::translate("host::Repairs", "sections of the same name one after the other have been joined"));
             }
             if (m_section == Section::Tables && d.tablesFirstRec < 0)
                 d.tablesFirstRec = r;
@@ -641,7 +643,7 @@ void Parser::onRecord(std::int32_t r)
             rec().kind = RecKind::EndSec;
             stripEndsec(r);
             rec().deleted = true;
-            note(QStringLiteral("an ENDSEC outside any section has been removed"));
+            note(QCoreApplication::translate("host::Repairs", "an ENDSEC outside any section has been removed"));
             return;
         }
         if (ieq(type, "TABLE"))

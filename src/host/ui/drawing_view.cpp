@@ -18,6 +18,13 @@ namespace {
 
 constexpr double kPickTolerance = 4.0; // pixels
 
+// A locked layer's colour, half way to the background.
+QColor faded(const QColor &c)
+{
+    const QColor bg = drawingBackground();
+    return QColor((c.red() + bg.red()) / 2, (c.green() + bg.green()) / 2, (c.blue() + bg.blue()) / 2);
+}
+
 QRectF itemBounds(const Primitive &p)
 {
     BoundsBuilder b;
@@ -125,7 +132,7 @@ void DrawingView::showDrawing(OpenDrawing *drawing)
             m_view = it->second;
             m_viewSet = true;
         } else {
-            zoomExtents();
+            fit(spaceExtents(true));
             m_autoFit = true;
         }
     }
@@ -140,13 +147,16 @@ void DrawingView::forgetClosed()
         else
             ++it;
     }
-    for (auto it = m_views.begin(); it != m_views.end();) {
-        bool open = false;
+    auto isOpen = [this](const QString &key) {
         for (const auto &d : m_host.drawings())
-            if (it->first.startsWith(QString::number(reinterpret_cast<quintptr>(d.get())) + QLatin1Char(':')))
-                open = true;
-        it = open ? std::next(it) : m_views.erase(it);
-    }
+            if (key.startsWith(QString::number(reinterpret_cast<quintptr>(d.get())) + QLatin1Char(':')))
+                return true;
+        return false;
+    };
+    for (auto it = m_views.begin(); it != m_views.end();)
+        it = isOpen(it->first) ? std::next(it) : m_views.erase(it);
+    for (auto it = m_previous.begin(); it != m_previous.end();)
+        it = isOpen(it->first) ? std::next(it) : m_previous.erase(it);
     if (m_drawing && !m_host.find(m_drawing)) {
         m_drawing = nullptr;
         endPick(true); // the drawing picked in was closed
@@ -178,6 +188,7 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
                           item.topLayer, item.color, item.entity});
     }
     c.grid.build(c.bounds);
+    c.linetypes.read(d);
     c.generation = m_drawing->generation();
     return c;
 }
@@ -219,38 +230,53 @@ std::vector<DrawingView::Group> DrawingView::groups()
     return out;
 }
 
-QRectF DrawingView::spaceExtents()
+QRectF DrawingView::spaceExtents(bool shownOnly)
 {
     BoundsBuilder b;
     if (!m_drawing)
         return QRectF();
+    const Drawing &d = m_drawing->drawing();
     const int layout = m_drawing->activeLayout();
     if (layout != 0) {
-        for (const ViewportInfo &vp : m_drawing->drawing().viewports(layout)) {
-            if (vp.id == 1)
+        for (const ViewportInfo &vp : d.viewports(layout)) {
+            if (vp.id == 1 || (shownOnly && !vp.on))
                 continue;
             b.add(QPointF(vp.center.x - vp.width / 2, vp.center.y - vp.height / 2));
             b.add(QPointF(vp.center.x + vp.width / 2, vp.center.y + vp.height / 2));
         }
     }
     const Cache &c = cacheFor(layout);
-    for (const QRectF &r : c.bounds) {
-        if (r.isNull() && r.topLeft() == QPointF())
+    for (size_t i = 0; i < c.items.size(); ++i) {
+        const DrawItem &item = c.items[i];
+        if (shownOnly
+            && (!layerVisible(d, item.layer) || (item.topLayer != NoLayer && d.layerFrozen(item.topLayer))))
+            continue;
+        const QRectF &r = c.bounds[i];
+        if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right())
+            || !std::isfinite(r.bottom()))
             continue;
         b.add(r.topLeft());
         b.add(r.bottomRight());
     }
-    return b.rect();
+    return b.isEmpty() ? QRectF() : b.rect();
 }
 
-void DrawingView::zoomExtents()
+void DrawingView::fit(QRectF r)
 {
     m_viewSet = true;
-    QRectF r = spaceExtents();
-    if (r.isNull() || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+    if (!r.isValid() && r.width() == 0 && r.height() == 0 && r.topLeft() == QPointF())
         r = QRectF(0, 0, 420, 297);
-    const double w = std::max(r.width(), 1e-9), h = std::max(r.height(), 1e-9);
-    double k = std::min(width() / w, height() / h) * 0.92;
+    if (!std::isfinite(r.width()) || !std::isfinite(r.height()))
+        r = QRectF(0, 0, 420, 297);
+    // A single point or a line along an axis still gets a scale.
+    const double span = std::max(r.width(), r.height());
+    const double w = std::max(r.width(), span > 0 ? span * 1e-3 : 1.0);
+    const double h = std::max(r.height(), span > 0 ? span * 1e-3 : 1.0);
+    // A margin of a few pixels, so that lines on the edge stay visible.
+    constexpr double kMargin = 6.0;
+    const double availW = std::max(1.0, width() - 2 * kMargin);
+    const double availH = std::max(1.0, height() - 2 * kMargin);
+    double k = std::min(availW / w, availH / h);
     if (!std::isfinite(k) || k <= 0)
         k = 1;
     const QPointF c = r.center();
@@ -258,11 +284,78 @@ void DrawingView::zoomExtents()
     update();
 }
 
+void DrawingView::rememberView()
+{
+    if (!m_drawing || !m_viewSet)
+        return;
+    auto &stack = m_previous[viewKey()];
+    if (!stack.empty() && stack.back() == m_view)
+        return;
+    stack.push_back(m_view);
+    if (stack.size() > 10)
+        stack.erase(stack.begin());
+}
+
+void DrawingView::zoomExtents()
+{
+    rememberView();
+    fit(spaceExtents(true));
+}
+
+void DrawingView::zoomAll()
+{
+    rememberView();
+    QRectF r = spaceExtents(false);
+    if (m_drawing && m_drawing->activeLayout() == 0) {
+        // The limits count as drawn (model space only).
+        const Drawing &d = m_drawing->drawing();
+        const auto lo = d.headerPoint(QStringLiteral("$LIMMIN"));
+        const auto hi = d.headerPoint(QStringLiteral("$LIMMAX"));
+        if (lo && hi) {
+            const QRectF limits = QRectF(*lo, *hi).normalized();
+            r = r.isNull() && r.topLeft() == QPointF() ? limits : r.united(limits);
+        }
+    }
+    fit(r);
+    m_autoFit = false;
+}
+
+void DrawingView::zoomWindow(const QPointF &corner1, const QPointF &corner2)
+{
+    rememberView();
+    fit(QRectF(corner1, corner2).normalized());
+    m_autoFit = false;
+}
+
+bool DrawingView::zoomPrevious()
+{
+    auto it = m_previous.find(viewKey());
+    if (!m_drawing || it == m_previous.end() || it->second.empty())
+        return false;
+    m_view = it->second.back();
+    it->second.pop_back();
+    m_viewSet = true;
+    m_autoFit = false;
+    update();
+    return true;
+}
+
+QPointF DrawingView::spacePoint(const QPointF &widgetPos) const
+{
+    return m_view.inverted().map(widgetPos);
+}
+
+void DrawingView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    emit cursorLeft();
+}
+
 void DrawingView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if ((!m_viewSet || m_autoFit) && m_drawing)
-        zoomExtents();
+        fit(spaceExtents(true));
 }
 
 void DrawingView::paintEvent(QPaintEvent *)
@@ -273,7 +366,7 @@ void DrawingView::paintEvent(QPaintEvent *)
     if (!m_drawing || !m_host.find(m_drawing))
         return;
     if (!m_viewSet)
-        zoomExtents();
+        fit(spaceExtents(true));
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF visible = m_view.inverted().mapRect(QRectF(rect()));
     const auto gs = groups();
@@ -287,6 +380,7 @@ void DrawingView::paintEvent(QPaintEvent *)
         LayerLook &look = m_looks[size_t(id)];
         look.visible = layerVisible(d, id);
         look.frozen = d.layerFrozen(id);
+        look.locked = d.layerLocked(id);
         look.color = 0xff000000u | Drawing::aciToRgb(d.layerColor(id));
     }
     // Viewport frames first, the active one highlighted.
@@ -334,6 +428,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     QPen pen;
     pen.setCosmetic(true);
     p.setBrush(Qt::NoBrush);
+    const Drawing &d = m_drawing->drawing();
     QRgb penColor = 0;
     bool penPicked = false;
     bool penSet = false;
@@ -344,6 +439,8 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     const auto look = [&](LayerId l) -> const LayerLook * {
         return l >= 0 && size_t(l) < m_looks.size() ? &m_looks[size_t(l)] : nullptr;
     };
+    const double pixelsPerUnit = std::sqrt(std::abs(total.determinant()));
+    std::vector<double> scaledPattern;
     const auto &items = g.cache->items;
     // The grid finds what lies in the visible part; a view of (almost)
     // everything goes through the items in order.
@@ -369,8 +466,10 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             continue;
         if (!g.frozen.empty() && (g.frozen.count(key.layer) || g.frozen.count(key.topLayer)))
             continue;
-        const QRgb rgb = key.color == 256 ? (own ? own->color : 0xff000000u | Drawing::aciToRgb(7))
-                                          : 0xff000000u | Drawing::aciToRgb(key.color);
+        QRgb rgb = key.color == 256 ? (own ? own->color : 0xff000000u | Drawing::aciToRgb(7))
+                                    : 0xff000000u | Drawing::aciToRgb(key.color);
+        if (own && own->locked)
+            rgb = faded(QColor::fromRgb(rgb)).rgb(); // locked layers are drawn faded
         const bool picked = m_pick && m_pick->members.count(key.entity);
         if (identity && axisAligned && !picked) {
             if (key.x1 < vx0 - 1e-9 || key.x0 > vx1 + 1e-9 || key.y1 < vy0 - 1e-9 || key.y0 > vy1 + 1e-9)
@@ -446,10 +545,17 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             penSet = true;
         }
         ++m_painted;
+        const std::vector<double> *pattern =
+            picked || prim.kind == Primitive::Kind::Text ? nullptr
+                                                         : g.cache->linetypes.patternOf(d, item, scaledPattern);
         switch (prim.kind) {
         case Primitive::Kind::Polyline: {
             if (prim.points.size() == 2 && prim.points[0] == prim.points[1]) {
                 p.drawPoint(prim.points[0]);
+                break;
+            }
+            if (pattern) {
+                drawDashed(p, prim.points, prim.closed, *pattern, pixelsPerUnit);
                 break;
             }
             QPolygonF poly(prim.points.begin(), prim.points.end());
@@ -460,11 +566,17 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             break;
         }
         case Primitive::Kind::Circle:
-            p.drawEllipse(prim.center, prim.radius, prim.radius);
+            if (pattern)
+                drawDashed(p, arcPolyline(prim), true, *pattern, pixelsPerUnit);
+            else
+                p.drawEllipse(prim.center, prim.radius, prim.radius);
             break;
         case Primitive::Kind::Arc: {
             const auto pts = arcPolyline(prim);
-            p.drawPolyline(QPolygonF(pts.begin(), pts.end()));
+            if (pattern)
+                drawDashed(p, pts, false, *pattern, pixelsPerUnit);
+            else
+                p.drawPolyline(QPolygonF(pts.begin(), pts.end()));
             break;
         }
         case Primitive::Kind::Text: {
@@ -502,6 +614,8 @@ void DrawingView::wheelEvent(QWheelEvent *event)
     if (steps == 0)
         return;
     const double f = std::pow(1.2, steps);
+    if (!m_autoFit)
+        rememberView();
     const QPointF at = event->position();
     // Zoom about the point under the cursor.
     m_view = m_view * QTransform::fromTranslate(-at.x(), -at.y()) * QTransform::fromScale(f, f)
@@ -515,6 +629,7 @@ void DrawingView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::MiddleButton) {
         m_panning = true;
+        m_panRemembered = false;
         m_panStart = event->pos();
         return;
     }
@@ -542,6 +657,10 @@ void DrawingView::mouseMoveEvent(QMouseEvent *event)
     if (m_panning) {
         const QPoint delta = event->pos() - m_panStart;
         m_panStart = event->pos();
+        if (!m_panRemembered) {
+            rememberView();
+            m_panRemembered = true;
+        }
         m_view = m_view * QTransform::fromTranslate(delta.x(), delta.y());
         m_viewSet = true;
         m_autoFit = false;
@@ -552,6 +671,8 @@ void DrawingView::mouseMoveEvent(QMouseEvent *event)
         m_pick->dragNow = event->pos();
         update();
     }
+    if (m_drawing)
+        emit cursorMoved(spacePoint(event->position()));
 }
 
 void DrawingView::mouseReleaseEvent(QMouseEvent *event)
@@ -576,6 +697,12 @@ void DrawingView::mouseReleaseEvent(QMouseEvent *event)
 
 void DrawingView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (m_drawing && event->button() == Qt::MiddleButton) {
+        m_panning = false;
+        zoomExtents();
+        m_autoFit = false;
+        return;
+    }
     if (!m_drawing || m_drawing->activeLayout() == 0 || event->button() != Qt::LeftButton)
         return;
     const QPointF at = m_view.inverted().map(event->position());

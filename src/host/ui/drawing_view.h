@@ -2,12 +2,14 @@
 // on a layout tab the paper-space objects and, inside each floating
 // viewport, model space as that viewport shows it.  Objects are drawn in
 // their effective colour, only on layers that are on and thawed (and not
-// frozen in the viewport).  Wheel zooms, the middle button pans, a double
-// click into a viewport activates its model space.
+// frozen in the viewport).  Wheel zooms, the middle button pans (its double
+// click zooms to the extents), a double click into a viewport activates its
+// model space.
 #pragma once
 
 #include "host/flatten.h"
 #include "host/host.h"
+#include "host/ui/linetype_dashes.h"
 #include "host/ui/view_raster.h"
 
 #include <QColor>
@@ -35,7 +37,18 @@ public:
     void showDrawing(OpenDrawing *drawing);
     OpenDrawing *drawing() const { return m_drawing; }
 
+    // Fits what is drawn (objects on layers that are off or frozen left
+    // out); a drawing with nothing drawn shows a sheet of 420 x 297.
     void zoomExtents();
+    // Fits every object, shown or not, and the drawing limits.
+    void zoomAll();
+    // Shows the rectangle of the space shown (two opposite corners).
+    void zoomWindow(const QPointF &corner1, const QPointF &corner2);
+    // Goes back to the view before the last zoom or pan; false when there
+    // is none (up to ten are kept per drawing and tab).
+    bool zoomPrevious();
+    // The point of the space shown under a widget position.
+    QPointF spacePoint(const QPointF &widgetPos) const;
     // Drops what was built for drawings no longer open.
     void forgetClosed();
 
@@ -51,6 +64,11 @@ public:
     // How many objects the last paint drew (for tests).
     int lastPaintedItems() const { return m_painted; }
 
+signals:
+    // The cursor moved over the view: its position in the space shown.
+    void cursorMoved(const QPointF &spacePoint);
+    void cursorLeft();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -59,6 +77,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     struct Cache {
@@ -74,11 +93,13 @@ private:
         };
         std::vector<Key> keys;
         ItemGrid grid;
+        LinetypeTable linetypes;
     };
     // What a paint needs of each layer, read once a frame.
     struct LayerLook {
         bool visible = true;
         bool frozen = false;
+        bool locked = false;
         QRgb color = 0xffffffff;
     };
     // One set of items drawn with one transformation (model space inside a
@@ -93,7 +114,9 @@ private:
 
     const Cache &cacheFor(int layout);
     std::vector<Group> groups();
-    QRectF spaceExtents();
+    QRectF spaceExtents(bool shownOnly = true);
+    void fit(QRectF r);
+    void rememberView(); // for zoomPrevious
     void paintGroup(QPainter &p, const Group &g, const QRectF &visibleSpace);
     std::vector<EntityId> entitiesIn(const QRectF &spaceRect, bool crossing);
     EntityId entityAt(const QPointF &widgetPos);
@@ -103,12 +126,14 @@ private:
     OpenDrawing *m_drawing = nullptr;
     std::map<const OpenDrawing *, std::map<int, Cache>> m_caches;
     std::map<QString, QTransform> m_views; // per drawing and layout
+    std::map<QString, std::vector<QTransform>> m_previous; // per drawing and layout
     QString m_shownKey;                    // viewKey() of what m_view shows
     QTransform m_view;                     // space -> widget
     bool m_viewSet = false;
     bool m_autoFit = false; // follows the widget's size until the user zooms or pans
     QPoint m_panStart;
     bool m_panning = false;
+    bool m_panRemembered = false; // this pan's start is in m_previous
     int m_painted = 0;
     std::vector<LayerLook> m_looks; // by layer id, for the paint under way
     PixelLayer m_pixels;

@@ -3,7 +3,15 @@
 #include "host/host.h"
 #include "host/ui/drawing_view.h"
 
+#include "host/ui/recent_files.h"
+
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -122,43 +130,24 @@ HostWindow::HostWindow(Host &host) : m_host(host)
     central->setFocusProxy(m_commandLine);
     setFocusProxy(m_commandLine);
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("&New"), this, [this] { m_host.newDrawing(); });
-    file->addAction(QStringLiteral("&Open..."), this, &HostWindow::openDrawing);
-    file->addAction(QStringLiteral("&Save"), this, [this] {
-        if (auto d = m_host.activeDrawing())
-            saveDrawing(d.get());
+    buildMenus();
+
+    m_coordinates = new QLabel(this);
+    m_coordinates->setObjectName(QStringLiteral("StatusCoordinates"));
+    m_coordinates->setMinimumWidth(m_coordinates->fontMetrics().horizontalAdvance(QStringLiteral("-00000000.0000, -00000000.0000")));
+    m_layer = new QLabel(this);
+    m_layer->setObjectName(QStringLiteral("StatusLayer"));
+    statusBar()->addWidget(m_coordinates);
+    statusBar()->addWidget(m_layer, 1);
+    connect(m_view, &DrawingView::cursorMoved, this, [this](const QPointF &pt) {
+        m_coordinates->setText(QStringLiteral("%1, %2").arg(pt.x(), 0, 'f', 4).arg(pt.y(), 0, 'f', 4));
     });
-    file->addAction(QStringLiteral("Save &As..."), this, [this] {
-        if (auto d = m_host.activeDrawing())
-            saveDrawingAs(d.get());
-    });
-    file->addAction(QStringLiteral("&Close"), this, [this] {
-        if (auto d = m_host.activeDrawing())
-            closeDrawing(d.get());
-    });
-    file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
-    QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    viewMenu->addAction(QStringLiteral("Zoom &Extents"), this, [this] { m_view->zoomExtents(); });
-    m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
-    m_companionAction = m_toolsMenu->addAction(QString(), this, [this] {
-        if (m_companionRun)
-            m_companionRun();
-    });
-    m_toolsMenu->menuAction()->setVisible(false);
-    m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
-    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] {
-        m_windowMenu->clear();
-        const auto active = m_host.activeDrawing();
-        for (const auto &d : m_host.drawings()) {
-            QAction *a = m_windowMenu->addAction(d->isSaved() ? d->fullName() : d->name());
-            a->setCheckable(true);
-            a->setChecked(d == active);
-            OpenDrawing *raw = d.get();
-            connect(a, &QAction::triggered, this, [this, raw] { m_host.setActiveDrawing(raw); });
-        }
-    });
+    connect(m_view, &DrawingView::cursorLeft, this, [this] { m_coordinates->clear(); });
+    setAcceptDrops(true);
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setInterval(300);
+    connect(m_syncTimer, &QTimer::timeout, this, &HostWindow::syncState);
+    m_syncTimer->start();
 
     connect(m_drawingTabs, &QTabBar::currentChanged, this, [this](int index) {
         if (m_rebuilding || index < 0 || index >= static_cast<int>(m_host.drawings().size()))
@@ -204,7 +193,7 @@ HostWindow::HostWindow(Host &host) : m_host(host)
             show();
         raise();
         activateWindow();
-        m_host.commandLine().print(QStringLiteral("Select objects: (pick or drag a window, Enter ends, Esc cancels)"));
+        m_host.commandLine().print(tr("Select objects: (pick or drag a window, Enter ends, Esc cancels)"));
         return m_view->runPick();
     });
 
@@ -219,9 +208,125 @@ HostWindow::~HostWindow()
     disconnect(&m_host.commandLine(), nullptr, m_commandLine, nullptr);
 }
 
+void HostWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *a = file->addAction(tr("&New"), this, [this] { m_host.newDrawing(); });
+    a->setShortcut(QKeySequence::New);
+    a = file->addAction(tr("&Open..."), this, &HostWindow::openDrawing);
+    a->setShortcut(QKeySequence::Open);
+    m_recentMenu = file->addMenu(tr("&Recent Drawings"));
+    m_recentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &HostWindow::rebuildRecentMenu);
+    rebuildRecentMenu();
+    file->addSeparator();
+    a = file->addAction(tr("&Save"), this, [this] {
+        if (auto d = m_host.activeDrawing())
+            saveDrawing(d.get());
+    });
+    a->setShortcut(QKeySequence::Save);
+    a = file->addAction(tr("Save &As..."), this, [this] {
+        if (auto d = m_host.activeDrawing())
+            saveDrawingAs(d.get());
+    });
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    a = file->addAction(tr("&Close"), this, [this] {
+        if (auto d = m_host.activeDrawing())
+            closeDrawing(d.get());
+    });
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    file->addSeparator();
+    a = file->addAction(tr("E&xit"), this, [this] { close(); });
+    a->setShortcut(QKeySequence::Quit);
+
+    QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->addAction(tr("Zoom &Extents"), this, [this] { m_view->zoomExtents(); });
+    viewMenu->addAction(tr("Zoom &All"), this, [this] { m_view->zoomAll(); });
+    viewMenu->addAction(tr("Zoom &Previous"), this, [this] { m_view->zoomPrevious(); });
+
+    m_toolsMenu = menuBar()->addMenu(tr("&Tools"));
+    m_companionAction = m_toolsMenu->addAction(QString(), this, [this] {
+        if (m_companionRun)
+            m_companionRun();
+    });
+    m_toolsMenu->menuAction()->setVisible(false);
+
+    m_windowMenu = menuBar()->addMenu(tr("&Window"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] {
+        m_windowMenu->clear();
+        const auto active = m_host.activeDrawing();
+        for (const auto &d : m_host.drawings()) {
+            QAction *item = m_windowMenu->addAction(d->isSaved() ? d->fullName() : d->name());
+            item->setCheckable(true);
+            item->setChecked(d == active);
+            OpenDrawing *raw = d.get();
+            connect(item, &QAction::triggered, this, [this, raw] { m_host.setActiveDrawing(raw); });
+        }
+    });
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    a = help->addAction(tr("&Command List"), this, [this] { m_host.commandLine().printCommandList(); });
+    a->setShortcut(QKeySequence::HelpContents);
+}
+
+void HostWindow::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList files = RecentFiles().files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        const QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path));
+        m_recentMenu->addAction(label, this, [this, path] { openPath(path); });
+    }
+    if (files.isEmpty()) {
+        m_recentMenu->addAction(tr("(none)"))->setEnabled(false);
+        return;
+    }
+    m_recentMenu->addSeparator();
+    m_recentMenu->addAction(tr("Clear the List"), this, [] { RecentFiles().clear(); });
+}
+
+QString HostWindow::drawingLabel(const OpenDrawing &drawing) const
+{
+    return drawing.drawing().isDirty() ? drawing.name() + QLatin1Char('*') : drawing.name();
+}
+
 void HostWindow::updateTitle()
 {
-    setWindowTitle(m_host.caption());
+    auto d = m_host.activeDrawing();
+    if (!d) {
+        setWindowTitle(m_host.caption());
+        return;
+    }
+    setWindowTitle(Host::hostName() + QStringLiteral(" - [") + drawingLabel(*d) + QLatin1Char(']'));
+}
+
+void HostWindow::syncState()
+{
+    // One string for everything shown that the drawings can change alone.
+    QString state;
+    for (const auto &d : m_host.drawings())
+        state += drawingLabel(*d) + QLatin1Char('\n');
+    auto active = m_host.activeDrawing();
+    QString layer;
+    if (active) {
+        const Drawing &dr = active->drawing();
+        const LayerId current = dr.currentLayer();
+        if (current != NoLayer && dr.layerExists(current))
+            layer = dr.layerName(current);
+        if (active->isSaved() && active->fullName() != m_lastRecent) {
+            m_lastRecent = active->fullName();
+            RecentFiles().add(m_lastRecent);
+        }
+    }
+    state += layer;
+    if (state == m_shownState)
+        return;
+    m_shownState = state;
+    updateTitle();
+    for (size_t i = 0; i < m_host.drawings().size() && int(i) < m_drawingTabs->count(); ++i)
+        m_drawingTabs->setTabText(int(i), drawingLabel(*m_host.drawings()[i]));
+    m_layer->setText(active ? tr("Layer: %1").arg(layer) : QString());
 }
 
 void HostWindow::rebuildDrawingTabs()
@@ -233,7 +338,7 @@ void HostWindow::rebuildDrawingTabs()
     int current = -1;
     for (size_t i = 0; i < m_host.drawings().size(); ++i) {
         const auto &d = m_host.drawings()[i];
-        m_drawingTabs->addTab(d->name());
+        m_drawingTabs->addTab(drawingLabel(*d));
         m_drawingTabs->setTabToolTip(static_cast<int>(i), d->isSaved() ? d->fullName() : d->name());
         if (d == active)
             current = static_cast<int>(i);
@@ -258,6 +363,8 @@ void HostWindow::rebuildLayoutTabs()
 
 void HostWindow::activeChanged()
 {
+    m_shownState.clear();
+    syncState();
     updateTitle();
     rebuildDrawingTabs();
     rebuildLayoutTabs();
@@ -275,14 +382,36 @@ void HostWindow::setWindowStateCode(int state)
 
 void HostWindow::setOuterWidth(int pixels)
 {
+    m_outerWidth = pixels;
     const int frame = frameGeometry().width() - width();
     resize(std::max(1, pixels - frame), height());
 }
 
 void HostWindow::setOuterHeight(int pixels)
 {
+    m_outerHeight = pixels;
     const int frame = frameGeometry().height() - height();
     resize(width(), std::max(1, pixels - frame));
+}
+
+bool HostWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // An outer size asked for before the window manager framed the window
+    // counted no frame: once the frame is known, the size is made to fit.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        && (m_outerWidth > 0 || m_outerHeight > 0) && isVisible() && !isMaximized() && !isMinimized()) {
+        const int frameW = frameGeometry().width() - width();
+        const int frameH = frameGeometry().height() - height();
+        if (frameW > 0 || frameH > 0) {
+            const int w = m_outerWidth > 0 ? std::max(1, m_outerWidth - frameW) : width();
+            const int h = m_outerHeight > 0 ? std::max(1, m_outerHeight - frameH) : height();
+            m_outerWidth = m_outerHeight = 0;
+            if (w != width() || h != height())
+                resize(w, h);
+        }
+    }
+    return handled;
 }
 
 void HostWindow::setOuterTop(int pixels)
@@ -297,13 +426,14 @@ void HostWindow::setOuterLeft(int pixels)
 
 void HostWindow::refresh()
 {
+    syncState();
     updateTitle();
     m_view->update();
 }
 
 void HostWindow::openDrawing()
 {
-    const QString path = m_host.dialogs().openFileName(this, QStringLiteral("Drawings (*.dxf)"));
+    const QString path = m_host.dialogs().openFileName(this, tr("Drawings (*.dxf)"));
     if (!path.isEmpty())
         openPath(path);
 }
@@ -314,7 +444,7 @@ bool HostWindow::openPath(const QString &path)
         m_host.open(path);
         return true;
     } catch (const acad::AcadError &e) {
-        m_host.dialogs().showError(this, QStringLiteral("Cannot open the drawing.\n%1").arg(e.description()));
+        m_host.dialogs().showError(this, tr("Cannot open the drawing.\n%1").arg(e.description()));
         return false;
     }
 }
@@ -325,9 +455,10 @@ bool HostWindow::saveDrawing(OpenDrawing *drawing)
         return saveDrawingAs(drawing);
     try {
         drawing->save();
+        syncState();
         return true;
     } catch (const acad::AcadError &e) {
-        m_host.dialogs().showError(this, QStringLiteral("Cannot save %1.\n%2").arg(drawing->fullName(), e.description()));
+        m_host.dialogs().showError(this, tr("Cannot save %1.\n%2").arg(drawing->fullName(), e.description()));
         return false;
     }
 }
@@ -344,10 +475,12 @@ bool HostWindow::saveDrawingAs(OpenDrawing *drawing)
         path += QStringLiteral(".dxf");
     try {
         drawing->saveAs(path);
+        RecentFiles().add(path);
+        syncState();
         updateTitle();
         return true;
     } catch (const acad::AcadError &e) {
-        m_host.dialogs().showError(this, QStringLiteral("Cannot save %1.\n%2").arg(path, e.description()));
+        m_host.dialogs().showError(this, tr("Cannot save %1.\n%2").arg(path, e.description()));
         return false;
     }
 }
@@ -397,6 +530,36 @@ void HostWindow::closeEvent(QCloseEvent *event)
     } else {
         event->ignore();
     }
+}
+
+bool HostWindow::openDropped(const QList<QUrl> &urls)
+{
+    bool any = false;
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty() || QFileInfo(path).suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0)
+            continue;
+        any = true;
+        openPath(path);
+    }
+    return any;
+}
+
+void HostWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) == 0) {
+            event->acceptProposedAction();
+            return;
+        }
+}
+
+void HostWindow::dropEvent(QDropEvent *event)
+{
+    if (event->mimeData()->hasUrls() && openDropped(event->mimeData()->urls()))
+        event->acceptProposedAction();
 }
 
 void HostWindow::keyPressEvent(QKeyEvent *event)

@@ -1,11 +1,16 @@
-// The host's own window: title = the host's caption; a menu to open, save,
-// save as and close drawings and to switch the active one (also through the
+// The host's own window: title = the host's caption (a "*" after the name
+// of a drawing with unsaved changes, as on its tab); a menu to open, save,
+// save as and close drawings (with the platform's standard keys), the
+// drawings opened last, and to switch the active one (also through the
 // drawing tabs along the top); the view of the active space with the model
 // and layout tabs below it; the command line, which takes every keystroke
-// sent to the window.
+// sent to the window; a status bar with the cursor's drawing coordinates
+// and the current layer.  DXF files dropped on the window are opened.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 
 #include <functional>
 
@@ -14,6 +19,7 @@ class QMenu;
 class QPlainTextEdit;
 class QLabel;
 class QTabBar;
+class QTimer;
 
 namespace host {
 
@@ -28,6 +34,11 @@ class CommandLineWidget : public QWidget {
 public:
     CommandLineWidget(Host &host, QWidget *parent = nullptr);
     void refresh();
+    // Brings the title, the tabs' unsaved marks and the status bar up to
+    // date (a timer also does it, since the drawing changes without telling).
+    void syncState();
+    // Opens the DXF files among the dropped URLs; true if any was one.
+    bool openDropped(const QList<QUrl> &urls);
     // One key as the window received it.
     bool handleKey(QKeyEvent *event);
 
@@ -52,6 +63,9 @@ public:
     CommandLineWidget *commandLine() const { return m_commandLine; }
     QTabBar *drawingTabs() const { return m_drawingTabs; }
     QTabBar *layoutTabs() const { return m_layoutTabs; }
+    QLabel *coordinatesLabel() const { return m_coordinates; }
+    QLabel *layerLabel() const { return m_layer; }
+    QMenu *recentMenu() const { return m_recentMenu; }
 
     // Window state as the automation sets it: 1 normal, 2 minimised,
     // 3 maximised.  Sizes and positions include the frame.
@@ -61,6 +75,11 @@ public:
     void setOuterTop(int pixels);
     void setOuterLeft(int pixels);
     void refresh();
+    // Brings the title, the tabs' unsaved marks and the status bar up to
+    // date (a timer also does it, since the drawing changes without telling).
+    void syncState();
+    // Opens the DXF files among the dropped URLs; true if any was one.
+    bool openDropped(const QList<QUrl> &urls);
 
     // The menu commands.  Each reports its own errors to the user.
     void openDrawing();                  // asks for a file
@@ -80,8 +99,14 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void buildMenus();
+    void rebuildRecentMenu();
+    QString drawingLabel(const OpenDrawing &drawing) const;
     void rebuildDrawingTabs();
     void rebuildLayoutTabs();
     void updateTitle();
@@ -93,6 +118,14 @@ private:
     QTabBar *m_drawingTabs;
     QTabBar *m_layoutTabs;
     QMenu *m_windowMenu;
+    QMenu *m_recentMenu;
+    QLabel *m_coordinates;
+    QLabel *m_layer;
+    QTimer *m_syncTimer;
+    QString m_shownState; // what syncState last showed
+    QString m_lastRecent; // the drawing last put first among the recent ones
+    int m_outerWidth = 0;  // asked for while the frame was not known yet
+    int m_outerHeight = 0;
     QMenu *m_toolsMenu;
     QAction *m_companionAction;
     std::function<void()> m_companionRun;

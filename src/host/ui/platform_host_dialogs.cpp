@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "platform/vb.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,14 +23,14 @@ QString PlatformHostDialogs::openFileName(QWidget *parent, const QString &filter
     const auto m = re.match(filter);
     filters.append({filter, m.hasMatch() ? m.captured(1).replace(QLatin1Char(' '), QLatin1Char(';'))
                                           : QStringLiteral("*.*")});
-    filters.append({QStringLiteral("All files (*.*)"), QStringLiteral("*.*")});
-    return m_backend->openFileDialog(parent, filters, QString(), QStringLiteral("Open"));
+    filters.append({QCoreApplication::translate("host::HostDialogs", "All files (*.*)"), QStringLiteral("*.*")});
+    return m_backend->openFileDialog(parent, filters, QString(), QCoreApplication::translate("host::HostDialogs", "Open"));
 }
 
 QString PlatformHostDialogs::saveFileName(QWidget *parent, const QString &suggested)
 {
-    QFileDialog dialog(parent, QStringLiteral("Save Drawing As"), suggested,
-                       QStringLiteral("Drawings (*.dxf)"));
+    QFileDialog dialog(parent, QCoreApplication::translate("host::HostDialogs", "Save Drawing As"), suggested,
+                       QCoreApplication::translate("host::HostDialogs", "Drawings (*.dxf)"));
     dialog.setObjectName(QStringLiteral("HostSaveAsDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -42,7 +43,7 @@ QString PlatformHostDialogs::saveFileName(QWidget *parent, const QString &sugges
 
 HostDialogs::SaveAnswer PlatformHostDialogs::askSaveChanges(QWidget *, const QString &drawingName)
 {
-    const int a = m_backend->messageBox(QStringLiteral("Save changes to %1?").arg(drawingName),
+    const int a = m_backend->messageBox(QCoreApplication::translate("host::HostDialogs", "Save changes to %1?").arg(drawingName),
                                         platform::vbYesNoCancel + platform::vbQuestion,
                                         Host::hostName());
     if (a == platform::vbYes)

@@ -54,7 +54,7 @@ protected:
     // area; returns its full path.
     QString drawingFile(const QString &name, const std::vector<LayerSpec> &layers);
     // Starts a host on the drawings (the last one active); with none it
-    // holds a new "Drawing1.dwg".
+    // holds a new "Drawing1.dxf".
     std::shared_ptr<host::Host> startHost(const QStringList &drawings = {});
     // Starts a host and closes all its drawings.
     std::shared_ptr<host::Host> startHostWithoutDrawing();
