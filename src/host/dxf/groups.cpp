@@ -98,8 +98,15 @@ void scanGroups(std::string_view rec, Format fmt, std::vector<Group> &out)
     const size_t n = rec.size();
     size_t pos = 0;
     if (fmt == Format::Ascii) {
-        // About one group in ten bytes.
-        out.reserve(n / 10 + 4);
+        // About one group in ten bytes; filled by index, cut to size at the
+        // end however the loop ends.
+        out.resize(n / 10 + 4);
+        size_t k = 0;
+        struct Cut {
+            std::vector<Group> &v;
+            const size_t &k;
+            ~Cut() { v.resize(k); }
+        } cut{out, k};
         while (pos < n) {
             Group g;
             g.begin = std::uint32_t(pos);
@@ -126,7 +133,9 @@ void scanGroups(std::string_view rec, Format fmt, std::vector<Group> &out)
             g.valEnd = std::uint32_t(valEnd);
             pos = nl2 ? lineEnd + 1 : n;
             g.end = std::uint32_t(pos);
-            out.push_back(g);
+            if (k == out.size())
+                out.resize(2 * k + 8);
+            out[k++] = g;
         }
         return;
     }
