@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QListWidget>
 #include <QPixmap>
@@ -47,7 +48,13 @@ TEST_F(ScreenshotTest, EachHeightState)
         p.gSmallViewClass = s.smallViewClass;
         f.setHeight(s.height == 900 ? 1335 : 900);
         f.setHeight(s.height);
-        QApplication::processEvents();
+        // Under a window manager the new size arrives a little later.
+        const int want = (s.height - app::FrmMain::kNonClientHeight) / 15;
+        QElapsedTimer waited;
+        waited.start();
+        do
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (f.height() != want && waited.elapsed() < 2000);
         const QImage image = f.grab().toImage();
         EXPECT_EQ(image.height() / image.devicePixelRatio(),
                   (s.height - app::FrmMain::kNonClientHeight) / 15);
