@@ -521,6 +521,10 @@
         <source>&amp;Tools</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Model</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>host::Repairs</name>
