@@ -171,11 +171,15 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     c.items.clear();
     c.bounds.clear();
     const Drawing &d = m_drawing->drawing();
-    for (EntityId e : d.layoutEntities(layout)) {
-        if (d.entityType(e) == QLatin1String("VIEWPORT"))
-            continue; // drawn as frames by the layout
-        flattenEntity(d, e, c.items);
-    }
+    const std::vector<EntityId> entities = d.layoutEntities(layout);
+    // Viewports are drawn as frames by the layout.
+    std::unordered_set<EntityId> viewports;
+    for (const ViewportInfo &vp : d.viewports(layout))
+        viewports.insert(vp.entity);
+    c.items.reserve(entities.size());
+    for (EntityId e : entities)
+        if (!viewports.count(e))
+            flattenEntity(d, e, c.items);
     c.bounds.reserve(c.items.size());
     for (const DrawItem &item : c.items)
         c.bounds.push_back(itemBounds(item.primitive));
