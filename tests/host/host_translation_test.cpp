@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -119,6 +120,17 @@ TEST_F(HostLocaleTest, JapaneseLocaleGivesJapaneseMenusMessagesAndErrors)
             menus << a->text();
     EXPECT_EQ(menus, QStringList({"ファイル(&F)", "編集(&E)", "表示(&V)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
     EXPECT_EQ(h->commandLine().prompt(), "コマンド:");
+    auto *layouts = w->findChild<QTabBar *>(QStringLiteral("LayoutTabs"));
+    ASSERT_NE(layouts, nullptr);
+    EXPECT_EQ(layouts->tabText(0), "モデル");
+    // A command-line message and a script's stop in Japanese as well.
+    h->commandLine().typeText(QStringLiteral("NOSUCHCOMMAND\r"));
+    EXPECT_TRUE(h->commandLine().history().join('\n').contains("コマンド \"NOSUCHCOMMAND\" は不明です。"))
+        << h->commandLine().history().join('\n').toStdString();
+    h->commandLine().typeText(QStringLiteral("-LAYER\r"));
+    EXPECT_TRUE(h->commandLine().prompt().startsWith("オプションを入力 [?/作成(M)/")) << h->commandLine().prompt().toStdString();
+    h->commandLine().typeText(QStringLiteral("NOPE\r"));
+    EXPECT_TRUE(h->commandLine().history().join('\n').contains("オプション キーワードが無効です。"));
 
     // The automation's errors, also those the drawing itself raises.
     auto app = host::HostConnector(*registry).GetObject();

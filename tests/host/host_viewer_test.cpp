@@ -332,7 +332,7 @@ TEST_P(HostDashTest, DashLengthsOnScreenMatchThePattern)
 
 INSTANTIATE_TEST_SUITE_P(Zooms, HostDashTest,
                          ::testing::Values(DashCase{1, 1, 2.0}, DashCase{1, 1, 4.0}, DashCase{0.5, 2, 3.0},
-                                           DashCase{2, 1, 1.5}),
+                                           DashCase{2, 1, 1.5}, DashCase{1, 1, 0.3}),
                          [](const ::testing::TestParamInfo<DashCase> &i) {
                              return "case" + std::to_string(i.index);
                          });

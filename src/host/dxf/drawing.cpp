@@ -1289,7 +1289,23 @@ Parsed parseEntity(const Drawing::Impl &d, EntityId e)
 {
     Parsed p;
     p.bytes = d.recBytes(d.ent(e).rec);
+    // Views ask for one object's geometry, colour and linetype in a row:
+    // the groups of the record scanned last are kept, found again by its
+    // bytes (so whatever changed a record is seen).
+    struct Last {
+        std::string bytes;
+        Format fmt = Format::Ascii;
+        std::vector<Group> gs;
+    };
+    thread_local Last last;
+    if (!last.bytes.empty() && last.fmt == d.fmt && p.bytes == last.bytes) {
+        p.gs = last.gs;
+        return p;
+    }
     scanGroups(p.bytes, d.fmt, p.gs);
+    last.bytes.assign(p.bytes);
+    last.fmt = d.fmt;
+    last.gs = p.gs;
     return p;
 }
 

@@ -563,6 +563,9 @@
     </message>
     <message>
         <source>&amp;Redo: %1</source>
+    </message>
+    <message>
+        <source>Model</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -567,6 +567,10 @@
         <source>&amp;Redo: %1</source>
         <translation>やり直し: %1</translation>
     </message>
+    <message>
+        <source>Model</source>
+        <translation>モデル</translation>
+    </message>
 </context>
 <context>
     <name>host::Repairs</name>

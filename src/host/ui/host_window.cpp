@@ -390,8 +390,9 @@ void HostWindow::rebuildLayoutTabs()
     while (m_layoutTabs->count() > 0)
         m_layoutTabs->removeTab(0);
     if (auto d = m_host.activeDrawing()) {
+        // The model tab in the user's language; layouts keep their names.
         for (const LayoutInfo &l : d->drawing().layouts())
-            m_layoutTabs->addTab(l.name);
+            m_layoutTabs->addTab(l.isModel ? tr("Model") : l.name);
         m_layoutTabs->setCurrentIndex(d->activeLayout());
     }
     m_rebuilding = false;
