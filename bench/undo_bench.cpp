@@ -111,6 +111,7 @@ int main(int argc, char **argv)
     }
     const double apply = seconds(t);
     const double rssAfter = residentMB();
+    const double stepMB = double(open->drawing().undoMemory()) / 1e6;
     const QByteArray after = open->drawing().toBytes();
     t.restart();
 
@@ -127,9 +128,9 @@ int main(int argc, char **argv)
                 undo, apply > 0 ? undo / apply : 0.0, undoExact ? "yes" : "NO");
     std::printf("redo                               %8.3f s  (%.2f x the apply)  bytes as after:  %s\n",
                 redo, apply > 0 ? redo / apply : 0.0, redoExact ? "yes" : "NO");
-    std::printf("resident memory: %.1f MB before the apply, %.1f MB after (the step and the "
-                "rewritten records: %.1f MB; the file is %.1f MB)\n",
-                rssBefore, rssAfter, rssAfter - rssBefore, double(before.size()) / 1e6);
+    std::printf("the undo step holds %.2f MB; resident memory: %.1f MB before the apply, %.1f MB "
+                "after (+%.1f MB with the rewritten records; the file is %.1f MB)\n",
+                stepMB, rssBefore, rssAfter, rssAfter - rssBefore, double(before.size()) / 1e6);
     QFile::remove(path);
     return undoExact && redoExact ? 0 : 1;
 }

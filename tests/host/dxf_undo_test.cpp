@@ -321,7 +321,12 @@ TEST(DxfUndo, HistoryIsBoundedAndKeptAcrossSave)
     auto dr = Drawing::fromBytes(hosttest::testDrawing());
     dr->setUndoLimit(3);
     const LayerId l = layer(*dr, "A-DOOR");
-    for (int c = 1; c <= 5; ++c)
+    // A step holds what it changed (one layer record), not the drawing.
+    EXPECT_EQ(dr->undoMemory(), 0u);
+    dr->setLayerColor(l, 1);
+    EXPECT_GT(dr->undoMemory(), 0u);
+    EXPECT_LT(dr->undoMemory(), 1024u);
+    for (int c = 2; c <= 5; ++c)
         dr->setLayerColor(l, c);
     const QString path = dir.filePath(QStringLiteral("a.dxf"));
     dr->save(path);
@@ -334,4 +339,5 @@ TEST(DxfUndo, HistoryIsBoundedAndKeptAcrossSave)
     dr->clearUndo();
     EXPECT_FALSE(dr->canUndo());
     EXPECT_FALSE(dr->canRedo());
+    EXPECT_EQ(dr->undoMemory(), 0u);
 }

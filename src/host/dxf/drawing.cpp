@@ -1191,6 +1191,7 @@ bool Drawing::undo() { return d->undo->undo(); }
 bool Drawing::redo() { return d->undo->redo(); }
 void Drawing::clearUndo() { d->undo->clear(); }
 void Drawing::setUndoLimit(int steps) { d->undo->setLimit(steps); }
+std::size_t Drawing::undoMemory() const { return d->undo->memory(); }
 
 LayerId Drawing::currentLayer() const
 {

@@ -313,6 +313,8 @@ public:
     bool redo();
     void clearUndo();
     void setUndoLimit(int steps);
+    // Bytes the history holds.
+    std::size_t undoMemory() const;
 
     struct Impl;
 

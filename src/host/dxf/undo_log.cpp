@@ -360,6 +360,28 @@ void UndoLog::clear()
     resetOpen();
 }
 
+std::size_t UndoLog::memory() const
+{
+    const auto stepBytes = [](const Step &step) {
+        std::size_t n = sizeof(Step) + step.entries.capacity() * sizeof(Entry);
+        for (const Entry &entry : step.entries) {
+            if (const auto *r = std::get_if<RecEntry>(&entry))
+                n += r->bytes.capacity();
+            else if (const auto *i = std::get_if<InsertedEntry>(&entry))
+                n += i->list ? i->list->capacity() * sizeof(std::int32_t) : 0;
+            else if (const auto *h = std::get_if<HeaderVarEntry>(&entry))
+                n += h->var.capacity() + (h->value ? h->value->second.capacity() : 0);
+        }
+        return n;
+    };
+    std::size_t n = m_open.entries.empty() ? 0 : stepBytes(m_open);
+    for (const Step &s : m_undo)
+        n += stepBytes(s);
+    for (const Step &s : m_redo)
+        n += stepBytes(s);
+    return n;
+}
+
 void UndoLog::setLimit(int steps)
 {
     m_limit = std::max(1, steps);

@@ -58,6 +58,8 @@ public:
     bool redo();
     void clear();
     void setLimit(int steps);
+    // Bytes the history holds (its steps and the values they keep).
+    std::size_t memory() const;
     // Reading a file is no change: nothing is recorded until resumed.
     void pause(bool paused) { m_paused = paused; }
 
