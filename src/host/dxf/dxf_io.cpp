@@ -1,10 +1,10 @@
 // Reading a DXF file into records and writing them back.
 #include "host/dxf/drawing_impl.h"
+#include "host/dxf/undo_log.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace host {
@@ -173,49 +173,15 @@ long long Parser::integer(const RawGroup &g) const
     return *v;
 }
 
-// The first '\n' in [p, end), or null.  Most values are short: the first
-// words are looked at here, eight bytes at a time, before memchr.
-const char *findNewline(const char *p, const char *end)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101ull, nl = 0x0A0A0A0A0A0A0A0Aull,
-                                highs = 0x8080808080808080ull;
-        for (int i = 0; i < 4 && end - p >= 8; ++i, p += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            const std::uint64_t x = w ^ nl;
-            // The lowest flagged byte is the first newline.
-            const std::uint64_t t = (x - ones) & ~x & highs;
-            if (t)
-                return p + (std::countr_zero(t) >> 3);
-        }
-    }
-    return static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-}
-
 bool Parser::nextGroup(RawGroup &g)
 {
     if (m_pos >= m_size)
         return false;
     g.begin = m_pos;
     if (d.fmt == Format::Ascii) {
-        // The usual code line, blanks and up to four digits, is read in
-        // one pass; anything else goes the long way.
-        const char *const end = m_data + m_size;
-        const char *q = m_data + m_pos;
-        while (q < end && *q == ' ')
-            ++q;
-        const char *const digits = q;
-        int value = 0;
-        while (q < end && q - digits < 5 && static_cast<unsigned char>(*q - '0') < 10)
-            value = value * 10 + (*q++ - '0');
-        const bool fast = q > digits && q - digits <= 4;
-        if (fast && q < end && *q == '\r')
-            ++q;
         const char *nl = nullptr;
-        if (fast && q < end && *q == '\n') {
-            nl = q;
-            g.code = value;
+        if (const int quick = quickGroupCode(m_data + m_pos, m_data + m_size, nl); quick >= 0) {
+            g.code = quick;
         } else {
             nl = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
             if (!nl)
@@ -1154,6 +1120,8 @@ void Drawing::Impl::ensureHeader()
         return;
     const std::int32_t sec = appendRecord(buildRecord({{0, "SECTION"}, {2, "HEADER"}}), RecKind::Section);
     const std::int32_t end = appendRecord(buildRecord({{0, "ENDSEC"}}), RecKind::EndSec);
+    undo->structure();
+    undo->inserted(0);
     auto &list = insertedBefore[0];
     list.insert(list.begin(), {sec, end});
     headerRec = sec;
@@ -1162,6 +1130,7 @@ void Drawing::Impl::ensureHeader()
 void Drawing::Impl::setHeaderVar(const std::string &var, int code, std::string value)
 {
     ensureHeader();
+    undo->headerVar(var);
     headerOverrides[var] = {code, std::move(value)};
     dirty = true;
 }
@@ -1170,6 +1139,7 @@ void Drawing::Impl::ensureLayerTable()
 {
     if (layerTableRec >= 0 && layerEndtabRec >= 0)
         return;
+    undo->structure();
     std::vector<std::pair<int, std::string>> table{{0, "TABLE"}, {2, "LAYER"}};
     if (isR2000Plus()) {
         layerTableHandle = newHandle();
@@ -1193,6 +1163,7 @@ void Drawing::Impl::ensureLayerTable()
         tablesEndRec = appendRecord(buildRecord({{0, "ENDSEC"}}), RecKind::EndSec);
         made.push_back(tablesEndRec);
     }
+    undo->inserted(before);
     auto &list = insertedBefore[before];
     list.insert(list.end(), made.begin(), made.end());
     dirty = true;

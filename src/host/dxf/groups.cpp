@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <bit>
 #include <cstring>
 #include <climits>
 #include <stdexcept>
@@ -97,19 +98,34 @@ void scanGroups(std::string_view rec, Format fmt, std::vector<Group> &out)
     const size_t n = rec.size();
     size_t pos = 0;
     if (fmt == Format::Ascii) {
+        // About one group in ten bytes; filled by index, cut to size at the
+        // end however the loop ends.
+        out.resize(n / 10 + 4);
+        size_t k = 0;
+        struct Cut {
+            std::vector<Group> &v;
+            const size_t &k;
+            ~Cut() { v.resize(k); }
+        } cut{out, k};
         while (pos < n) {
             Group g;
             g.begin = std::uint32_t(pos);
-            const char *nl = static_cast<const char *>(std::memchr(base + pos, '\n', n - pos));
-            if (!nl)
-                return;
-            const auto codeOpt = parseInt(std::string_view(base + pos, size_t(nl - base) - pos));
-            if (!codeOpt)
-                return;
-            g.code = int(*codeOpt);
+            const char *nl = nullptr;
+            const int quick = quickGroupCode(base + pos, base + n, nl);
+            if (quick >= 0) {
+                g.code = quick;
+            } else {
+                nl = static_cast<const char *>(std::memchr(base + pos, '\n', n - pos));
+                if (!nl)
+                    return;
+                const auto codeOpt = parseInt(std::string_view(base + pos, size_t(nl - base) - pos));
+                if (!codeOpt)
+                    return;
+                g.code = int(*codeOpt);
+            }
             pos = size_t(nl - base) + 1;
             g.valBegin = std::uint32_t(pos);
-            const char *nl2 = static_cast<const char *>(std::memchr(base + pos, '\n', n - pos));
+            const char *nl2 = findNewline(base + pos, base + n);
             size_t lineEnd = nl2 ? size_t(nl2 - base) : n;
             size_t valEnd = lineEnd;
             if (valEnd > pos && base[valEnd - 1] == '\r')
@@ -117,7 +133,9 @@ void scanGroups(std::string_view rec, Format fmt, std::vector<Group> &out)
             g.valEnd = std::uint32_t(valEnd);
             pos = nl2 ? lineEnd + 1 : n;
             g.end = std::uint32_t(pos);
-            out.push_back(g);
+            if (k == out.size())
+                out.resize(2 * k + 8);
+            out[k++] = g;
         }
         return;
     }

@@ -4,7 +4,9 @@
 // A record is the bytes from one group with code 0 up to the next one.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,48 @@ struct AsciiStyle {
     bool padCodes = true;  // group codes right-aligned in 3 columns
     bool padInts = true;   // 16-bit values right-aligned in 6 columns
 };
+
+// The first '\n' in [p, end), or null; quick on short lines.
+inline const char *findNewline(const char *p, const char *end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time for the first words: most values are short.
+        constexpr std::uint64_t ones = 0x0101010101010101ull, nl = 0x0A0A0A0A0A0A0A0Aull,
+                                highs = 0x8080808080808080ull;
+        for (int i = 0; i < 4 && end - p >= 8; ++i, p += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t x = w ^ nl;
+            // The lowest flagged byte is the first newline.
+            const std::uint64_t t = (x - ones) & ~x & highs;
+            if (t)
+                return p + (std::countr_zero(t) >> 3);
+        }
+    }
+    return static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+}
+
+// The usual ASCII group code line at p, blanks and up to four digits and
+// the line ending, read in one pass: the code, nl set to its '\n'.  -1
+// for anything else (the caller parses the line the long way).
+inline int quickGroupCode(const char *p, const char *end, const char *&nl)
+{
+    while (p < end && *p == ' ')
+        ++p;
+    const char *const digits = p;
+    int value = 0;
+    while (p < end && p - digits < 5 && static_cast<unsigned char>(*p - '0') < 10)
+        value = value * 10 + (*p++ - '0');
+    if (p == digits || p - digits > 4)
+        return -1;
+    if (p < end && *p == '\r')
+        ++p;
+    if (p >= end || *p != '\n')
+        return -1;
+    nl = p;
+    return value;
+}
+
 
 // Splits record bytes into groups.  The bytes were checked when the file was
 // read, so this does not fail; a malformed tail ends the list.

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 
@@ -30,13 +32,15 @@ QRectF itemBounds(const Primitive &p)
     return b.rect();
 }
 
-std::vector<QPointF> arcPolyline(const Primitive &p)
+// Points along a circle or an arc, a segment each 5 degrees (at least 8),
+// or at most maxSegments.
+std::vector<QPointF> arcPolyline(const Primitive &p, int maxSegments = INT_MAX)
 {
     std::vector<QPointF> pts;
     double sweep = p.kind == Primitive::Kind::Circle ? 360 : p.endAngle - p.startAngle;
     while (sweep <= 0)
         sweep += 360;
-    const int n = std::max(8, static_cast<int>(std::ceil(sweep / 5.0)));
+    const int n = std::min(maxSegments, std::max(8, static_cast<int>(std::ceil(sweep / 5.0))));
     for (int i = 0; i <= n; ++i) {
         const double a = (p.startAngle + sweep * i / n) * M_PI / 180.0;
         pts.emplace_back(p.center.x() + p.radius * std::cos(a), p.center.y() + p.radius * std::sin(a));
@@ -167,14 +171,27 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     c.items.clear();
     c.bounds.clear();
     const Drawing &d = m_drawing->drawing();
-    for (EntityId e : d.layoutEntities(layout)) {
-        if (d.entityType(e) == QLatin1String("VIEWPORT"))
-            continue; // drawn as frames by the layout
-        flattenEntity(d, e, c.items);
-    }
+    const std::vector<EntityId> entities = d.layoutEntities(layout);
+    // Viewports are drawn as frames by the layout.
+    std::unordered_set<EntityId> viewports;
+    for (const ViewportInfo &vp : d.viewports(layout))
+        viewports.insert(vp.entity);
+    c.items.reserve(entities.size());
+    for (EntityId e : entities)
+        if (!viewports.count(e))
+            flattenEntity(d, e, c.items);
     c.bounds.reserve(c.items.size());
     for (const DrawItem &item : c.items)
         c.bounds.push_back(itemBounds(item.primitive));
+    c.keys.clear();
+    c.keys.reserve(c.items.size());
+    for (size_t i = 0; i < c.items.size(); ++i) {
+        const QRectF b = c.bounds[i].normalized();
+        const DrawItem &item = c.items[i];
+        c.keys.push_back({float(b.left()), float(b.top()), float(b.right()), float(b.bottom()), item.layer,
+                          item.topLayer, item.color, item.entity});
+    }
+    c.grid.build(c.bounds);
     c.linetypes.read(d);
     c.generation = m_drawing->generation();
     return c;
@@ -358,6 +375,18 @@ void DrawingView::paintEvent(QPaintEvent *)
     const QRectF visible = m_view.inverted().mapRect(QRectF(rect()));
     const auto gs = groups();
     const Drawing &d = m_drawing->drawing();
+    // The layers' state and colour, once for all items.
+    m_looks.clear();
+    for (int i = 0; i < d.layerCount(); ++i) {
+        const LayerId id = d.layerAt(i);
+        if (id >= LayerId(m_looks.size()))
+            m_looks.resize(size_t(id) + 1);
+        LayerLook &look = m_looks[size_t(id)];
+        look.visible = layerVisible(d, id);
+        look.frozen = d.layerFrozen(id);
+        look.locked = d.layerLocked(id);
+        look.color = 0xff000000u | Drawing::aciToRgb(d.layerColor(id));
+    }
     // Viewport frames first, the active one highlighted.
     if (m_drawing->activeLayout() != 0) {
         p.setTransform(m_view);
@@ -391,7 +420,6 @@ void DrawingView::paintEvent(QPaintEvent *)
 
 void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleSpace)
 {
-    const Drawing &d = m_drawing->drawing();
     const QTransform total = g.toSpace * m_view;
     p.save();
     if (g.clip) {
@@ -404,27 +432,122 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     QPen pen;
     pen.setCosmetic(true);
     p.setBrush(Qt::NoBrush);
+    const Drawing &d = m_drawing->drawing();
+    QRgb penColor = 0;
+    bool penPicked = false;
+    bool penSet = false;
+    m_pixels.reset(size());
+    // Sizes on screen straight from the scale when nothing rotates.
+    const bool axisAligned = total.type() <= QTransform::TxScale;
+    const double sx = std::abs(total.m11()), sy = std::abs(total.m22());
+    const auto look = [&](LayerId l) -> const LayerLook * {
+        return l >= 0 && size_t(l) < m_looks.size() ? &m_looks[size_t(l)] : nullptr;
+    };
     const double pixelsPerUnit = std::sqrt(std::abs(total.determinant()));
     std::vector<double> scaledPattern;
     const auto &items = g.cache->items;
-    for (size_t i = 0; i < items.size(); ++i) {
+    // The grid finds what lies in the visible part; a view of (almost)
+    // everything goes through the items in order.
+    QRectF itemSpace = visibleSpace;
+    if (g.clip)
+        itemSpace = itemSpace.intersected(*g.clip);
+    if (!identity)
+        itemSpace = spaceOfItem.inverted().mapRect(itemSpace);
+    const bool all = g.cache->grid.coversMost(itemSpace);
+    if (!all)
+        g.cache->grid.query(itemSpace, m_visibleItems);
+    const size_t count = all ? items.size() : m_visibleItems.size();
+    // Items smaller than a pixel are looked at through their keys only.
+    const QRectF vis = visibleSpace.normalized();
+    const double vx0 = vis.left(), vy0 = vis.top(), vx1 = vis.right(), vy1 = vis.bottom();
+    const auto &keys = g.cache->keys;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = all ? k : m_visibleItems[k];
+        const Cache::Key &key = keys[i];
+        const LayerLook *own = look(key.layer);
+        const LayerLook *top = look(key.topLayer);
+        if ((own && !own->visible) || (top && top->frozen))
+            continue;
+        if (!g.frozen.empty() && (g.frozen.count(key.layer) || g.frozen.count(key.topLayer)))
+            continue;
+        QRgb rgb = key.color == 256 ? (own ? own->color : 0xff000000u | Drawing::aciToRgb(7))
+                                    : 0xff000000u | Drawing::aciToRgb(key.color);
+        if (own && own->locked)
+            rgb = faded(QColor::fromRgb(rgb)).rgb(); // locked layers are drawn faded
+        const bool picked = m_pick && m_pick->members.count(key.entity);
+        if (identity && axisAligned && !picked) {
+            if (key.x1 < vx0 - 1e-9 || key.x0 > vx1 + 1e-9 || key.y1 < vy0 - 1e-9 || key.y0 > vy1 + 1e-9)
+                continue;
+            if ((key.x1 - key.x0) * sx < 1 && (key.y1 - key.y0) * sy < 1) {
+                ++m_painted;
+                m_pixels.dot(QPointF(total.m11() * (double(key.x0) + key.x1) / 2 + total.dx(),
+                                     total.m22() * (double(key.y0) + key.y1) / 2 + total.dy()),
+                             rgb);
+                continue;
+            }
+        }
         const DrawItem &item = items[i];
         const QRectF b = identity ? g.cache->bounds[i] : spaceOfItem.mapRect(g.cache->bounds[i]);
         if (!b.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).intersects(visibleSpace) && !(b.width() == 0 && b.height() == 0 && visibleSpace.contains(b.topLeft())))
             continue;
-        if (!layerVisible(d, item.layer) || (item.topLayer != NoLayer && d.layerFrozen(item.topLayer)))
-            continue;
-        if (!g.frozen.empty() && (g.frozen.count(item.layer) || g.frozen.count(item.topLayer)))
-            continue;
-        const bool picked = m_pick && m_pick->members.count(item.entity);
-        QColor color = QColor::fromRgb(itemColor(d, item));
-        if (item.layer != NoLayer && d.layerLocked(item.layer))
-            color = faded(color); // locked layers are drawn faded
-        pen.setColor(color);
-        pen.setWidthF(picked ? 2.5 : 1.0);
-        pen.setStyle(picked ? Qt::DashLine : Qt::SolidLine);
-        p.setPen(pen);
         const Primitive &prim = item.primitive;
+        // Objects a few pixels large are set as pixels.
+        const QRectF &ib = g.cache->bounds[i];
+        const QSizeF onScreen = axisAligned ? QSizeF(ib.width() * sx, ib.height() * sy)
+                                            : total.mapRect(ib).size();
+        if (prim.kind == Primitive::Kind::Polyline && prim.points.empty())
+            continue;
+        if (!picked && prim.kind != Primitive::Kind::Text && onScreen.width() < 8 && onScreen.height() < 8) {
+            ++m_painted;
+            // Without rotation the mapping is a scale and a shift.
+            const auto map = [&](const QPointF &pt) {
+                return axisAligned ? QPointF(total.m11() * pt.x() + total.dx(), total.m22() * pt.y() + total.dy())
+                                   : total.map(pt);
+            };
+            if (onScreen.width() < 1 && onScreen.height() < 1) {
+                m_pixels.dot(map(ib.center()), rgb);
+            } else if (prim.kind == Primitive::Kind::Polyline) {
+                QPointF last = map(prim.points.front());
+                const QPointF first = last;
+                for (size_t j = 1; j < prim.points.size(); ++j) {
+                    const QPointF next = map(prim.points[j]);
+                    m_pixels.line(last, next, rgb);
+                    last = next;
+                }
+                if (prim.closed || prim.points.size() == 1)
+                    m_pixels.line(last, first, rgb);
+            } else {
+                // A few pixels across: a few segments are enough.
+                if (prim.kind == Primitive::Kind::Circle) {
+                    static const auto unit = [] {
+                        std::array<QPointF, 13> u;
+                        for (int j = 0; j <= 12; ++j)
+                            u[size_t(j)] = QPointF(std::cos(j * M_PI / 6), std::sin(j * M_PI / 6));
+                        return u;
+                    }();
+                    QPointF last = map(prim.center + unit[0] * prim.radius);
+                    for (size_t j = 1; j < unit.size(); ++j) {
+                        const QPointF next = map(prim.center + unit[j] * prim.radius);
+                        m_pixels.line(last, next, rgb);
+                        last = next;
+                    }
+                } else {
+                    const auto pts = arcPolyline(prim, 12);
+                    for (size_t j = 1; j < pts.size(); ++j)
+                        m_pixels.line(map(pts[j - 1]), map(pts[j]), rgb);
+                }
+            }
+            continue;
+        }
+        if (!penSet || rgb != penColor || picked != penPicked) {
+            pen.setColor(QColor::fromRgb(rgb));
+            pen.setWidthF(picked ? 2.5 : 1.0);
+            pen.setStyle(picked ? Qt::DashLine : Qt::SolidLine);
+            p.setPen(pen);
+            penColor = rgb;
+            penPicked = picked;
+            penSet = true;
+        }
         ++m_painted;
         const std::vector<double> *pattern =
             picked || prim.kind == Primitive::Kind::Text ? nullptr
@@ -481,6 +604,10 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             break;
         }
         }
+    }
+    if (m_pixels.used()) {
+        p.resetTransform();
+        p.drawImage(QPoint(0, 0), m_pixels.image());
     }
     p.restore();
 }

@@ -10,6 +10,7 @@
 #include "host/flatten.h"
 #include "host/host.h"
 #include "host/ui/linetype_dashes.h"
+#include "host/ui/view_raster.h"
 
 #include <QColor>
 #include <QTransform>
@@ -83,7 +84,23 @@ private:
         quint64 generation = ~0ull;
         std::vector<DrawItem> items;
         std::vector<QRectF> bounds;
+        // What a paint looks at first, in one small record an item.
+        struct Key {
+            float x0, y0, x1, y1; // the bounds
+            LayerId layer, topLayer;
+            int color;
+            EntityId entity;
+        };
+        std::vector<Key> keys;
+        ItemGrid grid;
         LinetypeTable linetypes;
+    };
+    // What a paint needs of each layer, read once a frame.
+    struct LayerLook {
+        bool visible = true;
+        bool frozen = false;
+        bool locked = false;
+        QRgb color = 0xffffffff;
     };
     // One set of items drawn with one transformation (model space inside a
     // viewport, or a space itself).
@@ -118,6 +135,9 @@ private:
     bool m_panning = false;
     bool m_panRemembered = false; // this pan's start is in m_previous
     int m_painted = 0;
+    std::vector<LayerLook> m_looks; // by layer id, for the paint under way
+    PixelLayer m_pixels;
+    std::vector<std::uint32_t> m_visibleItems;
 
     struct Pick {
         std::vector<EntityId> picked;

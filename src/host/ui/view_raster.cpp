@@ -1,0 +1,174 @@
+#include "host/ui/view_raster.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+bool finiteRect(const QRectF &r)
+{
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right())
+           && std::isfinite(r.bottom());
+}
+
+} // namespace
+
+void ItemGrid::clear()
+{
+    m_cols = m_rows = 0;
+    m_cellStart.clear();
+    m_cellItems.clear();
+    m_large.clear();
+    m_count = 0;
+}
+
+void ItemGrid::build(const std::vector<QRectF> &bounds)
+{
+    clear();
+    m_count = bounds.size();
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const QRectF &b : bounds) {
+        if (!finiteRect(b))
+            continue;
+        const QRectF r = b.normalized();
+        if (!any) {
+            x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+            any = true;
+        } else {
+            x0 = std::min(x0, r.left()), y0 = std::min(y0, r.top());
+            x1 = std::max(x1, r.right()), y1 = std::max(y1, r.bottom());
+        }
+    }
+    if (!any)
+        return;
+    m_extent = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    // About four items a cell, at most a million cells.
+    const double cells = std::clamp(double(bounds.size()) / 4.0, 1.0, 1e6);
+    const double w = std::max(m_extent.width(), 1e-9), h = std::max(m_extent.height(), 1e-9);
+    const double side = std::sqrt(w * h / cells);
+    m_cols = int(std::clamp(std::ceil(w / side), 1.0, 4096.0));
+    m_rows = int(std::clamp(std::ceil(h / side), 1.0, 4096.0));
+    m_cellW = w / m_cols;
+    m_cellH = h / m_rows;
+    // An item goes to the cell of its centre when it is no larger than a
+    // cell; a query widened by half a cell then finds it.
+    std::vector<std::int32_t> cellOf(bounds.size(), -1);
+    m_cellStart.assign(size_t(m_cols) * size_t(m_rows) + 1, 0);
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        const QRectF r = bounds[i].normalized();
+        if (!finiteRect(r) || r.width() > m_cellW || r.height() > m_cellH) {
+            m_large.push_back(std::uint32_t(i));
+            continue;
+        }
+        const QPointF c = r.center();
+        const int cx = std::clamp(int((c.x() - x0) / m_cellW), 0, m_cols - 1);
+        const int cy = std::clamp(int((c.y() - y0) / m_cellH), 0, m_rows - 1);
+        cellOf[i] = cy * m_cols + cx;
+        ++m_cellStart[size_t(cellOf[i]) + 1];
+    }
+    for (size_t c = 1; c < m_cellStart.size(); ++c)
+        m_cellStart[c] += m_cellStart[c - 1];
+    m_cellItems.resize(m_cellStart.back());
+    std::vector<std::uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (size_t i = 0; i < bounds.size(); ++i)
+        if (cellOf[i] >= 0)
+            m_cellItems[fill[size_t(cellOf[i])]++] = std::uint32_t(i);
+}
+
+bool ItemGrid::coversMost(const QRectF &r) const
+{
+    if (m_cols == 0)
+        return true;
+    const QRectF in = r.normalized().intersected(m_extent);
+    return in.width() * in.height() >= 0.5 * m_extent.width() * m_extent.height();
+}
+
+void ItemGrid::query(const QRectF &rect, std::vector<std::uint32_t> &out) const
+{
+    out.clear();
+    if (m_cols == 0) {
+        out = m_large;
+        return;
+    }
+    const QRectF r = rect.normalized().adjusted(-m_cellW / 2, -m_cellH / 2, m_cellW / 2, m_cellH / 2);
+    const double x0 = m_extent.left(), y0 = m_extent.top();
+    const int c0 = std::clamp(int(std::floor((r.left() - x0) / m_cellW)), 0, m_cols - 1);
+    const int c1 = std::clamp(int(std::floor((r.right() - x0) / m_cellW)), 0, m_cols - 1);
+    const int r0 = std::clamp(int(std::floor((r.top() - y0) / m_cellH)), 0, m_rows - 1);
+    const int r1 = std::clamp(int(std::floor((r.bottom() - y0) / m_cellH)), 0, m_rows - 1);
+    if (r.right() >= x0 && r.left() <= m_extent.right() && r.bottom() >= y0 && r.top() <= m_extent.bottom())
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x) {
+                const size_t c = size_t(y) * size_t(m_cols) + size_t(x);
+                out.insert(out.end(), m_cellItems.begin() + m_cellStart[c], m_cellItems.begin() + m_cellStart[c + 1]);
+            }
+    out.insert(out.end(), m_large.begin(), m_large.end());
+    // Drawn in file order, as without the grid: many items through a mark
+    // per item, few by sorting.
+    if (out.size() * 16 < m_count) {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    std::vector<std::uint64_t> marks((m_count + 63) / 64, 0);
+    for (std::uint32_t i : out)
+        marks[i / 64] |= std::uint64_t(1) << (i % 64);
+    out.clear();
+    for (size_t w = 0; w < marks.size(); ++w)
+        for (std::uint64_t m = marks[w]; m; m &= m - 1)
+            out.push_back(std::uint32_t(w * 64 + size_t(std::countr_zero(m))));
+}
+
+void PixelLayer::reset(const QSize &size)
+{
+    if (m_image.size() != size || m_image.format() != QImage::Format_ARGB32_Premultiplied)
+        m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_image.fill(Qt::transparent);
+    m_bits = m_image.bits();
+    m_stride = m_image.bytesPerLine();
+    m_w = m_image.width();
+    m_h = m_image.height();
+    m_used = false;
+}
+
+void PixelLayer::dot(QPointF at, QRgb color)
+{
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
+        return;
+    m_used = true;
+    set(int(std::floor(at.x())), int(std::floor(at.y())), color);
+}
+
+void PixelLayer::line(QPointF a, QPointF b, QRgb color)
+{
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return;
+    // Only short lines come here; a long one is left to the painter.
+    if (std::abs(a.x() - b.x()) > 4096 || std::abs(a.y() - b.y()) > 4096)
+        return;
+    m_used = true;
+    int x0 = int(std::floor(a.x())), y0 = int(std::floor(a.y()));
+    const int x1 = int(std::floor(b.x())), y1 = int(std::floor(b.y()));
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        set(x0, y0, color);
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+} // namespace host
