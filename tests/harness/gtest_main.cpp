@@ -1,7 +1,8 @@
 // The main of every test program: a QApplication on the offscreen platform
 // (unless QT_QPA_PLATFORM says otherwise), then all tests.
 #include <QApplication>
-#include <QStandardPaths>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,15 @@ int main(int argc, char **argv)
     g_previous = qInstallMessageHandler(quietHandler);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Files the program keeps per user (the host's recent drawings, the user's
+    // program folder) go to folders of this test process: never the user's
+    // own, and never shared with the test processes ctest runs beside it.
+    QTemporaryDir userDirs;
+    if (!userDirs.isValid())
+        return 2;
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        qputenv(var, QFile::encodeName(userDirs.path() + QLatin1Char('/') + QLatin1String(var)));
     QApplication app(argc, argv);
-    // Files the program keeps per user (the host's recent drawings) go to a
-    // test folder, not the user's own.
-    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
