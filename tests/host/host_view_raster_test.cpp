@@ -186,3 +186,33 @@ TEST_F(ViewRasterTest, SmallObjectsAsPixelsAndOnlyWhatIsShown)
     EXPECT_LT(view->lastPaintedItems(), 30);
     EXPECT_GT(countOf(img, 0), 40) << "the line at the corner, stroked";
 }
+
+// A layer change keeps the view's items (the colour is read when painting);
+// a change of an object makes them again.  Both show at once.
+TEST_F(ViewRasterTest, LayerAndObjectChangesShowAfterTheRedraw)
+{
+    auto h = registry->start({writeFile(QStringLiteral("many.dxf"), manySmallObjects())});
+    ASSERT_TRUE(h && h->window());
+    h->window()->resize(700, 500);
+    QApplication::processEvents();
+    host::DrawingView *view = h->window()->view();
+    auto od = h->activeDrawing();
+    host::Drawing &d = od->drawing();
+    view->grab();
+    const std::uint64_t objects = d.objectRevision();
+
+    d.setLayerColor(d.findLayer(QStringLiteral("RED")), 5); // blue
+    od->touch();
+    EXPECT_EQ(d.objectRevision(), objects);
+    QImage img = view->grab().toImage();
+    EXPECT_GT(countOf(img, 2), 1200);
+    EXPECT_EQ(countOf(img, 0), 0);
+
+    // The long line turns red: an object changed.
+    d.setEntityColor(d.entityCapacity() - 1, 1);
+    od->touch();
+    EXPECT_GT(d.objectRevision(), objects);
+    img = view->grab().toImage();
+    EXPECT_GT(countOf(img, 0), 300);
+    EXPECT_EQ(countOf(img, 1), 0);
+}

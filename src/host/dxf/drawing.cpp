@@ -165,6 +165,8 @@ RecordEditor Drawing::Impl::editor(std::int32_t r) const
 void Drawing::Impl::commit(std::int32_t r, RecordEditor &ed)
 {
     Rec &x = recs[size_t(r)];
+    if (x.kind != RecKind::TableEntry && x.kind != RecKind::Table && r != headerRec)
+        ++objectRevision;
     if (x.edit < 0) {
         x.edit = std::int32_t(edits.size());
         edits.push_back(ed.takeBytes());
@@ -572,6 +574,7 @@ void Drawing::save(const QString &path)
 
 bool Drawing::isDirty() const { return d->dirty; }
 void Drawing::setDirty(bool dirty) { d->dirty = dirty; }
+std::uint64_t Drawing::objectRevision() const { return d->objectRevision; }
 QString Drawing::acadVersion() const { return d->acadver; }
 
 QString Drawing::versionName() const

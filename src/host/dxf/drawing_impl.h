@@ -113,6 +113,7 @@ struct Drawing::Impl {
     std::vector<std::string> edits;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> insertedBefore;
     bool dirty = false;
+    std::uint64_t objectRevision = 0; // see Drawing::objectRevision
     size_t sourceEnd = 0;  // one past the EOF record in src (bytes after it are dropped)
     QStringList repairs;   // what the reader mended, one sentence each
 
