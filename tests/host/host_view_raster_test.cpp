@@ -136,6 +136,17 @@ protected:
         return dxfFromLines(l);
     }
 
+    // A host window of 700 x 500 showing manySmallObjects().
+    std::shared_ptr<host::Host> startOnManySmallObjects()
+    {
+        auto h = registry->start({writeFile(QStringLiteral("many.dxf"), manySmallObjects())});
+        if (h && h->window()) {
+            h->window()->resize(700, 500);
+            QApplication::processEvents();
+        }
+        return h;
+    }
+
     // Pixels where one channel stands out (smoothed edges are blended with
     // the background).
     static int countOf(const QImage &img, int channel)
@@ -159,10 +170,8 @@ protected:
 
 TEST_F(ViewRasterTest, SmallObjectsAsPixelsAndOnlyWhatIsShown)
 {
-    auto h = registry->start({writeFile(QStringLiteral("many.dxf"), manySmallObjects())});
+    auto h = startOnManySmallObjects();
     ASSERT_TRUE(h && h->window());
-    h->window()->resize(700, 500);
-    QApplication::processEvents();
     host::DrawingView *view = h->window()->view();
     QImage img = view->grab().toImage();
     const QString shot = qEnvironmentVariable("LAMORIA_SCREENSHOT");
@@ -191,10 +200,8 @@ TEST_F(ViewRasterTest, SmallObjectsAsPixelsAndOnlyWhatIsShown)
 // a change of an object makes them again.  Both show at once.
 TEST_F(ViewRasterTest, LayerAndObjectChangesShowAfterTheRedraw)
 {
-    auto h = registry->start({writeFile(QStringLiteral("many.dxf"), manySmallObjects())});
+    auto h = startOnManySmallObjects();
     ASSERT_TRUE(h && h->window());
-    h->window()->resize(700, 500);
-    QApplication::processEvents();
     host::DrawingView *view = h->window()->view();
     auto od = h->activeDrawing();
     host::Drawing &d = od->drawing();
