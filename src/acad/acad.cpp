@@ -38,4 +38,21 @@ std::vector<EntityPtr> entitiesOf(const AcadSelectionSet &set)
     return out;
 }
 
+UndoMark::UndoMark(DocumentPtr document, const QString &name) : m_document(std::move(document))
+{
+    if (m_document)
+        m_document->StartUndoMark(name);
+}
+
+UndoMark::~UndoMark()
+{
+    if (!m_document)
+        return;
+    try {
+        m_document->EndUndoMark();
+    } catch (const AcadError &) {
+        // The drawing or the host is gone: there is no step left to close.
+    }
+}
+
 } // namespace acad

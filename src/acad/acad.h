@@ -125,6 +125,31 @@ public:
     virtual EntityPtr HandleToObject(const QString &handle) const = 0;
     virtual void Export(const QString &fileName, const QString &extension,
                         const SelectionSetPtr &selectionSet) = 0;
+    // Undo marks: everything changed between StartUndoMark and EndUndoMark is
+    // one step of the drawing's undo history, named by the first mark (the
+    // host's Edit menu shows the name).  Marks nest; an EndUndoMark without
+    // its start does nothing.  A document without an undo history ignores
+    // them.
+    virtual void StartUndoMark(const QString &name = QString()) { (void)name; }
+    virtual void EndUndoMark() {}
+    // How many undos and redos the user has done in the host on this
+    // drawing; a client that sees it change knows the drawing went back
+    // (or forward) under it.
+    virtual long UndoRedoCount() const { return 0; }
+};
+
+// Brackets a command's changes as one undo step for as long as it lives,
+// also when the command stops on an error.  The end mark is best effort: a
+// host that went away meanwhile is not an error here.
+class UndoMark {
+public:
+    UndoMark(DocumentPtr document, const QString &name);
+    ~UndoMark();
+    UndoMark(const UndoMark &) = delete;
+    UndoMark &operator=(const UndoMark &) = delete;
+
+private:
+    DocumentPtr m_document;
 };
 
 class AcadLayers {

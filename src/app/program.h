@@ -199,6 +199,10 @@ signals:
     // A layer was chosen in CboLayer and the class combos followed it; the
     // attribute page shows its attributes.
     void layerChosen();
+    // The user came back to the program from another one (the drawing
+    // host), seen by the activation hook; a drawing switch has been
+    // handled by then.
+    void applicationActivated();
     // A later start of the program handed over the drawings it was started
     // on: they are to be opened in the drawing host, the last one active.
     // The program reads the active drawing afterwards.

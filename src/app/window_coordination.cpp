@@ -98,6 +98,10 @@ long Program::pu_fun_lWndProc(platform::Hwnd hwnd, long msg, long wParam, long l
                     // Also when the height did not change and no resize ran.
                     gResizeSnap = true;
                 }
+                // The drawing may have been undone or redone meanwhile.
+                emit applicationActivated();
+                if (m_ended)
+                    return 0;
             } else if (f.WindowState() == FrmMain::vbNormal && gAutoHide != 0) {
                 gNormalHeight = f.Height();
                 f.setHeight(kHiddenHeight);

@@ -187,6 +187,7 @@ void CmdChange_Click(app::Program &p)
         }
 
         const acad::DocumentPtr doc = document(p);
+        const acad::UndoMark mark(doc, QStringLiteral("画層属性の変更"));
         for (int row = 0; row < f.LstON->count(); ++row) {
             const QString name = f.LstON->item(row)->text();
             // Each write fetches the layer anew by its name.

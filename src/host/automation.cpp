@@ -465,6 +465,12 @@ public:
         if (!writePlaceableWmf(target, primitives, &error))
             fail(err::FileError, errorText(QT_TRANSLATE_NOOP("host::AcadError", "File error: %1: %2")).arg(target, error));
     }
+    void StartUndoMark(const QString &name) override
+    {
+        lockDrawing(m_drawing)->drawing().beginUndoStep(name);
+    }
+    void EndUndoMark() override { lockDrawing(m_drawing)->drawing().endUndoStep(); }
+    long UndoRedoCount() const override { return lockDrawing(m_drawing)->undoRedoCount(); }
 
 private:
     std::weak_ptr<OpenDrawing> m_drawing;

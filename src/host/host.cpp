@@ -124,6 +124,7 @@ void Host::close(const OpenDrawing *drawing)
         const bool wasActive = *it == m_active;
         const size_t index = static_cast<size_t>(it - m_drawings.begin());
         auto keep = *it; // dies at the end of this call
+        keep->drawing().clearUndo();
         m_drawings.erase(it);
         if (wasActive) {
             if (m_drawings.empty())
@@ -176,6 +177,12 @@ void Host::runScript(const QString &path)
     }
     if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')))
         m_scriptLines.push_back(line);
+    // The whole script is one undo step of the drawing it starts on.
+    endScriptStep();
+    if (auto d = activeDrawing()) {
+        d->drawing().beginUndoStep(QStringLiteral("SCRIPT"));
+        m_scriptStep = d;
+    }
     m_scriptActive = true;
     emit busyChanged();
     scheduleStep();
@@ -187,7 +194,15 @@ void Host::stopScript()
         return;
     m_scriptLines.clear();
     m_scriptActive = false;
+    endScriptStep();
     emit busyChanged();
+}
+
+void Host::endScriptStep()
+{
+    if (auto d = m_scriptStep.lock())
+        d->drawing().endUndoStep();
+    m_scriptStep.reset();
 }
 
 void Host::scheduleStep()
@@ -210,6 +225,7 @@ void Host::step()
     m_inStep = true;
     if (m_scriptLines.empty()) {
         m_scriptActive = false;
+        endScriptStep();
         m_inStep = false;
         emit busyChanged();
         return;

@@ -103,6 +103,7 @@ signals:
 
 private:
     void scheduleStep();
+    void endScriptStep();
     friend class BusyScope;
 
     std::shared_ptr<HostDialogs> m_dialogs;
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<CommandLine> m_commandLine;
     std::deque<QString> m_scriptLines;
     bool m_scriptActive = false;
+    std::weak_ptr<OpenDrawing> m_scriptStep; // the drawing whose step the script is
     bool m_stepScheduled = false;
     bool m_inStep = false;
     int m_busyCount = 0;

@@ -81,4 +81,24 @@ void OpenDrawing::requestRedraw()
         emit m_host->redrawRequested(this);
 }
 
+bool OpenDrawing::undo()
+{
+    return replayed(m_drawing->undo());
+}
+
+bool OpenDrawing::redo()
+{
+    return replayed(m_drawing->redo());
+}
+
+bool OpenDrawing::replayed(bool done)
+{
+    if (!done)
+        return false;
+    ++m_undoRedoCount;
+    touch();
+    requestRedraw();
+    return true;
+}
+
 } // namespace host

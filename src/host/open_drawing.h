@@ -78,7 +78,17 @@ public:
     // Asks whoever shows the drawing to draw it again (Regen).
     void requestRedraw();
 
+    // Undo and redo of the drawing's last step, as the user does them in the
+    // host (U, UNDO, REDO, the Edit menu); false when there is nothing to
+    // undo or redo.  Views are told, and undoRedoCount() counts it so that
+    // automation clients see the drawing went back under them.
+    bool undo();
+    bool redo();
+    long undoRedoCount() const { return m_undoRedoCount; }
+
 private:
+    bool replayed(bool done);
+
     std::unique_ptr<Drawing> m_drawing;
     QString m_fullName;
     QString m_name;
@@ -88,6 +98,7 @@ private:
     std::vector<int> m_viewportPerLayout; // last active viewport per layout
     std::vector<std::shared_ptr<SelectionSetData>> m_sets;
     quint64 m_generation = 0;
+    long m_undoRedoCount = 0;
 };
 
 } // namespace host

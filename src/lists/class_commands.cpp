@@ -5,6 +5,7 @@
 #include "lists/classes.h"
 #include "lists/frm_match_layer.h"
 #include "lists/list_fill.h"
+#include "lists/undo_steps.h"
 #include "scripts/scripts.h"
 
 #include <QPushButton>
@@ -120,6 +121,8 @@ void runClassCommand(app::Program &p, int command)
             if (!p.gAcadDoc)
                 throw objectNotSet();
             const acad::DocumentPtr doc = p.gAcadDoc;
+            QAbstractButton *const buttons[] = {f.CmdItemON, f.CmdItemOFF, f.CmdItemExclusiveON};
+            const acad::UndoMark mark(doc, pu_fun_sUndoStepName(p, buttons[command], true));
             if (mode == app::ModeNowFreeze) {
                 if (!pu_fun_bViewportModelSpaceActive(p, doc))
                     return;

@@ -5,6 +5,7 @@
 #include "lists/classes.h"
 #include "lists/lists.h"
 #include "lists/sorted.h"
+#include "lists/undo_steps.h"
 #include "lists/unique_combo.h"
 
 #include <QComboBox>
@@ -154,6 +155,7 @@ void CmdLayerAct_Click(app::Program &p)
     if (!p.pu_fun_bCheckActiveDocument())
         return;
     try {
+        const acad::UndoMark mark(p.gAcadDoc, QStringLiteral("ｱｸﾃｨﾌﾞ画層"));
         const acad::LayerPtr layer = p.gAcadDoc->Layers()->Item(p.frmMain().CboLayer->currentText());
         p.gAcadDoc->setActiveLayer(layer);
     } catch (const std::exception &e) {
@@ -173,8 +175,11 @@ void CmdLayerAdd_Click(app::Program &p)
         if (answer != platform::vbYes)
             return;
         const QString name = f.CboLayer->currentText();
-        const acad::LayerPtr layer = p.gAcadDoc->Layers()->Add(name);
-        p.gAcadDoc->setActiveLayer(layer);
+        {
+            const acad::UndoMark mark(p.gAcadDoc, QStringLiteral("画層追加"));
+            const acad::LayerPtr layer = p.gAcadDoc->Layers()->Add(name);
+            p.gAcadDoc->setActiveLayer(layer);
+        }
         p.pu_subReloadDrawing();
         if (p.hasEnded())
             return;
@@ -200,7 +205,10 @@ void CmdLayerMofify_Click(app::Program &p)
                      platform::vbExclamation);
             return;
         }
-        p.gAcadDoc->Layers()->Item(old)->setName(answer);
+        {
+            const acad::UndoMark mark(p.gAcadDoc, QStringLiteral("画層名の修正"));
+            p.gAcadDoc->Layers()->Item(old)->setName(answer);
+        }
         p.pu_subReloadDrawing();
         if (p.hasEnded())
             return;

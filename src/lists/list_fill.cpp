@@ -5,6 +5,7 @@
 #include "lists/list_box_ops.h"
 #include "lists/lists.h"
 #include "lists/sorted.h"
+#include "lists/undo_steps.h"
 #include "lists/unique_list_box.h"
 
 #include <QLabel>
@@ -74,6 +75,7 @@ void pu_subSetListLayers(app::Program &p)
     fillSorted(f.LstOFF, std::move(off));
     f.CmdListDWG->setEnabled(false);
     pu_subSetListCount(p);
+    pr_subNoteUndoState(p);
 }
 
 void pu_subSetListCount(app::Program &p)
@@ -126,6 +128,9 @@ void CmdListDWG_Click(app::Program &p)
         NameArray aOn;
         NameArray aOff;
         pr_subGetListArrays(p, aOn, aOff);
+        // One undo step, also when a layer stops the apply half-way.
+        const acad::UndoMark mark(p.gAcadDoc,
+                                  pu_fun_sUndoStepName(p, p.frmMain().CmdListDWG, true));
         switch (p.frmMain().selectedExeMode()) {
         case app::ModeDisplay:
             pu_subUpdateDWG_ON_OFF(p, aOn, aOff);

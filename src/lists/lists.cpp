@@ -6,6 +6,7 @@
 #include "lists/list_fill.h"
 #include "lists/list_moves.h"
 #include "lists/sorted.h"
+#include "lists/undo_steps.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -27,6 +28,8 @@ void connect(app::Program &p)
     for (int i = 0; i < app::kExeModeCount; ++i)
         QObject::connect(f.OptExeMode[i], &QRadioButton::clicked, &f,
                          [&p, i] { OptExeMode_Click(p, i); });
+    QObject::connect(&p, &app::Program::applicationActivated, &f,
+                     [&p] { pu_subFollowHostUndo(p); });
 }
 
 void pr_subInitUniqueControls(app::Program &p)

@@ -8,6 +8,7 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "lists/list_fill.h"
+#include "lists/undo_steps.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -213,6 +214,10 @@ void CmdScript_Click(app::Program &p, int index)
         lists::pr_subGetListArrays(p, aOn, aOff);
         pu_subMakeScript(baseFile, scriptFile, aOn, keyword, page.dwgNameKeyword,
                          page.dwgPathKeyword, dwgName, dwgPath);
+        // What the script does to the drawing is one undo step, named after
+        // the button.
+        const acad::UndoMark mark(
+            p.gAcadDoc, lists::pu_fun_sUndoStepName(p, f.CmdScript[static_cast<size_t>(index)], false));
         pu_subExecuteScript(p, bCancel, scriptFile);
     } catch (const std::exception &e) {
         p.ErrorBox(QStringLiteral("CmdScript_Click"), e);

@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "lists/classes.h"
 #include "lists/list_box_ops.h"
+#include "lists/undo_steps.h"
 #include "platform/regexp.h"
 #include "tools/layer_rename.h"
 #include "util/reg_exp.h"
@@ -514,6 +515,8 @@ bool FrmReplaceLayerName::pr_subReplaceLayerExcute()
     try {
         QStringList results;
         pr_subGetReplacedNames(TxtFindStr->text(), TxtReplace->text(), results);
+        const acad::UndoMark mark(
+            m_p.gAcadDoc, lists::pu_fun_sUndoStepName(m_p, m_p.frmMain().CmdTool_ReplaceLayerName, false));
         m_p.frmSplash().pu_subShow(QStringLiteral("画層名を置換中．．．"));
         for (qsizetype i = 0; i < m_before.size(); ++i) {
             const QString &sOld = m_before.at(i);
@@ -538,6 +541,8 @@ bool FrmReplaceLayerName::pr_subReplaceStringExcute()
     try {
         QStringList results;
         pr_subGetReplacedNames(TxtFindStr->text(), TxtReplace->text(), results);
+        const acad::UndoMark mark(
+            m_p.gAcadDoc, lists::pu_fun_sUndoStepName(m_p, m_p.frmMain().CmdTool_ReplaceString, false));
         m_p.frmSplash().pu_subShow(QStringLiteral("文字列を置換中．．．"));
         for (qsizetype i = 0; i < mvIndex.size() && i < m_before.size(); ++i) {
             acad::EntityPtr object;

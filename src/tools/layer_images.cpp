@@ -113,6 +113,8 @@ void replaceImageFolder(const QString &folder)
 void pu_subExportLayers(app::Program &p, const acad::DocumentPtr &doc, const QString &folder,
                         const std::function<void(const QString &)> &onLayer)
 {
+    // The temporary thaw and the restore are one undo step of the drawing.
+    const acad::UndoMark mark(doc, QStringLiteral("画層ｳｨﾝﾄﾞｳ"));
     const acad::LayersPtr layers = doc->Layers();
     const QString current = doc->ActiveLayer()->Name();
     std::exception_ptr failure;

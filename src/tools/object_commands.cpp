@@ -3,9 +3,11 @@
 #include "app/program.h"
 #include "tools/frm_get_acad_selection_set.h"
 #include "tools/frm_get_layer.h"
+#include "lists/undo_steps.h"
 #include "util/splash.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace tools {
@@ -54,6 +56,8 @@ void CmdTool_ByLayer_Click(app::Program &p)
                 QStringLiteral("これらオブジェクトの色と線種をByLayerに変換します。"));
             if (p.MsgBox(question, platform::vbOKCancel + platform::vbQuestion) == platform::vbOK) {
                 p.SetForegroundWindow(p.mainHwnd());
+                const acad::UndoMark mark(
+                    p.gAcadDoc, lists::pu_fun_sUndoStepName(p, p.frmMain().CmdTool_ByLayer, false));
                 p.frmSplash().pu_subShow(util::splash::kConvertingByLayer);
                 for (const acad::EntityPtr &entity : acad::entitiesOf(*set)) {
                     entity->setColor(256);
@@ -92,6 +96,8 @@ void CmdTool_Move_Click(app::Program &p)
             if (p.MsgBox(question, platform::vbOKCancel + platform::vbQuestion) == platform::vbOK) {
                 p.SetForegroundWindow(p.mainHwnd());
                 if (FrmGetLayer::pu_fun_bShow(p, sLayerName)) {
+                    const acad::UndoMark mark(
+                        p.gAcadDoc, lists::pu_fun_sUndoStepName(p, p.frmMain().CmdTool_Move, false));
                     p.frmSplash().pu_subShow(util::splash::kMoving);
                     for (const acad::EntityPtr &entity : acad::entitiesOf(*set))
                         entity->setLayer(sLayerName);

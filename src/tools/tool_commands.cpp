@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "lists/list_box_ops.h"
+#include "lists/undo_steps.h"
 #include "tools/frm_get_acad_selection_set.h"
 #include "tools/frm_replace_layer_name.h"
 #include "tools/layer_rename.h"
@@ -10,6 +11,7 @@
 #include "util/splash.h"
 
 #include <QListWidget>
+#include <QPushButton>
 
 namespace tools {
 
@@ -100,6 +102,8 @@ void CmdTool_HeadAdd_Click(app::Program &p)
         return;
     bool completed = true;
     try {
+        const acad::UndoMark mark(p.gAcadDoc,
+                                  lists::pu_fun_sUndoStepName(p, p.frmMain().CmdTool_HeadAdd, false));
         p.frmSplash().pu_subShow(QStringLiteral("接頭文字追加中．．．"));
         const QStringList names = lists::listTexts(p.frmMain().LstON);
         for (const QString &sOld : names) {

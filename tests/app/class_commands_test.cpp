@@ -30,16 +30,7 @@ protected:
     // "0" (current), A-1 and B-1 with every property set, A-2 with none.
     app::Program &startFour(int onOffDetail = 0)
     {
-        std::vector<harness::LayerSpec> layers{{QStringLiteral("0")}};
-        for (const char *n : {"A-1", "A-2", "B-1"}) {
-            harness::LayerSpec s{QString::fromUtf8(n)};
-            const bool set = QByteArray(n) != "A-2";
-            s.on = set;
-            s.frozen = s.locked = s.vpDefault = set;
-            s.plottable = set;
-            layers.push_back(s);
-        }
-        app::Program &p = start(layers);
+        app::Program &p = start(liststest::fourLayers());
         p.gOnOffDetail = onOffDetail;
         return p;
     }

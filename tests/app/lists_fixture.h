@@ -72,6 +72,21 @@ protected:
     std::shared_ptr<host::Host> m_host;
 };
 
+// "0" (current), A-1 and B-1 with every property set, A-2 with none.
+inline std::vector<harness::LayerSpec> fourLayers()
+{
+    std::vector<harness::LayerSpec> layers{{QStringLiteral("0")}};
+    for (const char *n : {"A-1", "A-2", "B-1"}) {
+        harness::LayerSpec s{QString::fromUtf8(n)};
+        const bool set = QByteArray(n) != "A-2";
+        s.on = set;
+        s.frozen = s.locked = s.vpDefault = set;
+        s.plottable = set;
+        layers.push_back(s);
+    }
+    return layers;
+}
+
 inline QStringList L(std::initializer_list<const char *> names)
 {
     QStringList out;

@@ -118,7 +118,7 @@ TEST_F(HostLocaleTest, JapaneseLocaleGivesJapaneseMenusMessagesAndErrors)
     for (QAction *a : w->menuBar()->actions())
         if (a->isVisible())
             menus << a->text();
-    EXPECT_EQ(menus, QStringList({"ファイル(&F)", "表示(&V)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
+    EXPECT_EQ(menus, QStringList({"ファイル(&F)", "編集(&E)", "表示(&V)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
     EXPECT_EQ(h->commandLine().prompt(), "コマンド:");
     auto *layouts = w->findChild<QTabBar *>(QStringLiteral("LayoutTabs"));
     ASSERT_NE(layouts, nullptr);
@@ -159,7 +159,7 @@ TEST_F(HostLocaleTest, EnglishLocaleKeepsTheEnglishTexts)
     for (QAction *a : h->window()->menuBar()->actions())
         if (a->isVisible())
             menus << a->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&View", "&Window", "&Help"}));
     auto layers = host::HostConnector(*registry).GetObject()->ActiveDocument()->Layers();
     try {
         layers->Item(QStringLiteral("NO SUCH LAYER"));

@@ -189,6 +189,12 @@ void CommandLine::run(const QString &name)
     }
     m_lastCommand = key;
     m_command = it->second(m_host);
+    const bool undoCommand = key == QLatin1String("U") || key == QLatin1String("UNDO")
+                             || key == QLatin1String("REDO");
+    if (auto d = m_host.activeDrawing(); d && !undoCommand) {
+        d->drawing().beginUndoStep(key);
+        m_stepDrawing = d;
+    }
     m_command->start();
     finishIfDone();
     stopScriptIfRejected();
@@ -222,8 +228,16 @@ void CommandLine::finishIfDone()
 {
     if (m_command && m_command->done()) {
         m_command.reset();
+        endStep();
         emit changed();
     }
+}
+
+void CommandLine::endStep()
+{
+    if (auto d = m_stepDrawing.lock())
+        d->drawing().endUndoStep();
+    m_stepDrawing.reset();
 }
 
 void CommandLine::escape()
@@ -232,6 +246,7 @@ void CommandLine::escape()
     const bool scripting = m_host.scriptRunning();
     if (m_command || scripting) {
         m_command.reset();
+        endStep();
         print(QCoreApplication::translate("host::CommandLine", "*Cancel*"));
     }
     if (scripting)

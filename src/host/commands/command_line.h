@@ -109,12 +109,15 @@ signals:
 private:
     void run(const QString &name);
     void finishIfDone();
+    void endStep();
     void stopScriptIfRejected();
 
     Host &m_host;
     std::map<QString, CommandFactory> m_factories; // upper-case names
     std::vector<QStringList> m_commandNames;       // as registered
     std::unique_ptr<Command> m_command;
+    // Each command is one undo step of the drawing it started on.
+    std::weak_ptr<OpenDrawing> m_stepDrawing;
     QString m_lastCommand;
     QString m_input;
     QStringList m_history;
@@ -124,7 +127,7 @@ private:
 };
 
 // Registers the built-in commands (ESC is a key, not a command): FILEDIA,
-// SCRIPT, REGEN, -LAYER, VPLAYER.
+// SCRIPT, REGEN, -LAYER, VPLAYER, U, UNDO, REDO.
 void registerStandardCommands(CommandLine &commandLine);
 
 } // namespace host

@@ -10,6 +10,7 @@ namespace host {
 
 std::unique_ptr<Command> makeLayerCommand(Host &host);
 std::unique_ptr<Command> makeVplayerCommand(Host &host);
+void registerUndoCommands(CommandLine &commandLine);
 std::unique_ptr<Command> makeZoomCommand(Host &host);
 
 namespace {
@@ -130,6 +131,7 @@ void registerStandardCommands(CommandLine &commandLine)
                                 factoryOf<RegenCommand>());
     commandLine.registerCommand({QStringLiteral("-LAYER"), QStringLiteral("-LA")}, makeLayerCommand);
     commandLine.registerCommand({QStringLiteral("VPLAYER")}, makeVplayerCommand);
+    registerUndoCommands(commandLine);
     commandLine.registerCommand({QStringLiteral("ZOOM"), QStringLiteral("Z")}, makeZoomCommand);
     commandLine.registerCommand({QStringLiteral("HELP"), QStringLiteral("?")}, factoryOf<HelpCommand>());
 }

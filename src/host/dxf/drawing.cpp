@@ -1,6 +1,7 @@
 // The drawing model: layers, entities, layouts over the lossless records.
 #include "host/dxf/drawing_impl.h"
 #include "host/dxf/new_drawing.h"
+#include "host/dxf/undo_log.h"
 #include "host/dxf/error_texts.h"
 
 #include <QDir>
@@ -164,6 +165,7 @@ RecordEditor Drawing::Impl::editor(std::int32_t r) const
 
 void Drawing::Impl::commit(std::int32_t r, RecordEditor &ed)
 {
+    undo->record(r);
     Rec &x = recs[size_t(r)];
     if (x.kind != RecKind::TableEntry && x.kind != RecKind::Table && r != headerRec)
         ++objectRevision;
@@ -231,12 +233,14 @@ LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
     s.name = name;
     s.folded = folded;
     layerSlots.push_back(std::move(s));
+    undo->folded(folded);
     byFolded.emplace(folded, id);
     return id;
 }
 
 void Drawing::Impl::readLayerRecord(LayerId id)
 {
+    undo->slot(id);
     Slot &s = layerSlots[size_t(id)];
     const std::string_view b = recBytes(s.rec);
     std::vector<Group> gs;
@@ -301,6 +305,7 @@ void Drawing::Impl::unlinkRef(EntityId e)
     Ent &x = ents[size_t(e)];
     if (x.layer == NoLayer)
         return;
+    undo->link(e);
     if (refsBuilt) {
         auto &refs = layerSlots[size_t(x.layer)].refs;
         const EntityId last = refs.back();
@@ -367,13 +372,17 @@ EntityId Drawing::Impl::entityByHandle(std::uint64_t handle) const
 
 std::uint64_t Drawing::Impl::newHandle()
 {
+    undo->handles();
     handseedChanged = true;
     return nextHandle++;
 }
 
 // ---- load, create, save ----------------------------------------------------
 
-Drawing::Drawing() : d(std::make_unique<Impl>()) {}
+Drawing::Drawing() : d(std::make_unique<Impl>())
+{
+    d->undo = std::make_unique<UndoLog>(*d);
+}
 Drawing::~Drawing() = default;
 
 namespace {
@@ -426,7 +435,10 @@ std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QStri
 {
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = bytes;
+    // Reading a file is no change to undo.
+    dwg->d->undo->pause(true);
     dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName);
+    dwg->d->undo->pause(false);
     return dwg;
 }
 
@@ -735,12 +747,15 @@ void Drawing::Impl::placeInTable(LayerId id)
     // Layers with records first (as a reload lists them), then those the
     // table lacks; layer "0" may stand first either way.
     auto it = std::find(order.begin(), order.end(), id);
-    if (it != order.end())
+    if (it != order.end()) {
+        undo->orderErase(int(it - order.begin()));
         order.erase(it);
+    }
     size_t at = order.size();
     while (at > 0 && layerSlots[size_t(order[at - 1])].rec < 0
            && layerSlots[size_t(order[at - 1])].folded != QLatin1String("0"))
         --at;
+    undo->orderInsert(int(at));
     order.insert(order.begin() + std::ptrdiff_t(at), id);
 }
 
@@ -761,13 +776,17 @@ void Drawing::Impl::materialize(LayerId id)
         return;
     ensureLayerTable();
     const std::int32_t rec = appendRecord(newLayerRecord(s.name), RecKind::TableEntry);
+    undo->inserted(layerEndtabRec);
     insertedBefore[layerEndtabRec].push_back(rec);
+    undo->slot(id);
     Slot &slot = layerSlots[size_t(id)];
     slot.rec = rec;
     placeInTable(id);
     readLayerRecord(id);
-    if (slot.handle)
+    if (slot.handle) {
+        undo->layerHandle(slot.handle);
         layerByHandle[slot.handle] = id;
+    }
     // The table's entry count (a maximum, as the CAD application keeps it).
     long long records = 0;
     for (LayerId l : order)
@@ -786,16 +805,19 @@ void Drawing::Impl::materialize(LayerId id)
 
 LayerId Drawing::addLayer(const QString &name)
 {
+    UndoScope step(*d);
     if (!isValidLayerName(name))
         raise(acad::err::InvalidInput);
     if (const LayerId existing = findLayer(name); existing != NoLayer)
         return existing;
     const LayerId id = d->slotForName(name, true);
+    d->undo->slot(id);
     Slot &s = d->layerSlots[size_t(id)];
     s.name = name;
     s.folded = name.toCaseFolded();
     s.erased = false;
     s.rec = -1;
+    d->undo->folded(s.folded);
     d->byFolded[s.folded] = id;
     d->materialize(id);
     return id;
@@ -836,6 +858,7 @@ void forEachXdataLayer(const Drawing::Impl &d, const RecordEditor &ed, F edit)
 
 void Drawing::setLayerName(LayerId layer, const QString &name)
 {
+    UndoScope step(*d);
     d->slot(layer);
     if (!isValidLayerName(name))
         raise(acad::err::InvalidInput);
@@ -880,11 +903,15 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
     }
     // The current layer.
     if (d->clayer.toCaseFolded() == oldFolded) {
+        d->undo->currentLayer();
         d->clayer = name;
         d->setHeaderVar("$CLAYER", 8, encoded);
     }
+    d->undo->folded(oldFolded);
     d->byFolded.erase(oldFolded);
+    d->undo->folded(newFolded);
     d->byFolded[newFolded] = layer;
+    d->undo->slot(layer);
     s.name = name;
     s.folded = newFolded;
     d->dirty = true;
@@ -945,6 +972,7 @@ bool Drawing::layerOn(LayerId layer) const { return d->slot(layer).color >= 0; }
 
 void Drawing::setLayerOn(LayerId layer, bool on)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if ((s.color >= 0) == on)
         return;
@@ -956,6 +984,7 @@ bool Drawing::layerFrozen(LayerId layer) const { return d->slot(layer).flags & 1
 
 void Drawing::setLayerFrozen(LayerId layer, bool frozen)
 {
+    UndoScope step(*d);
     d->slot(layer);
     if (frozen && currentLayer() == layer)
         raise(acad::err::InvalidLayer);
@@ -966,16 +995,22 @@ bool Drawing::layerFrozenInNewViewports(LayerId layer) const { return d->slot(la
 
 void Drawing::setLayerFrozenInNewViewports(LayerId layer, bool frozen)
 {
+    UndoScope step(*d);
     setFlag(*d, layer, 2, frozen);
 }
 
 bool Drawing::layerLocked(LayerId layer) const { return d->slot(layer).flags & 4; }
-void Drawing::setLayerLocked(LayerId layer, bool locked) { setFlag(*d, layer, 4, locked); }
+void Drawing::setLayerLocked(LayerId layer, bool locked)
+{
+    UndoScope step(*d);
+    setFlag(*d, layer, 4, locked);
+}
 
 bool Drawing::layerPlottable(LayerId layer) const { return d->slot(layer).plot; }
 
 void Drawing::setLayerPlottable(LayerId layer, bool plottable)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if (s.plot == plottable)
         return;
@@ -1003,6 +1038,7 @@ int Drawing::layerColor(LayerId layer) const
 
 void Drawing::setLayerColor(LayerId layer, int color)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if (color < 1 || color > 255)
         raise(acad::err::InvalidInput);
@@ -1013,6 +1049,7 @@ QString Drawing::layerLinetype(LayerId layer) const { return d->slot(layer).line
 
 void Drawing::setLayerLinetype(LayerId layer, const QString &linetype)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     QString spelled;
     for (const QString &lt : d->linetypes)
@@ -1054,6 +1091,7 @@ bool Drawing::isValidLineweight(int lineweight)
 
 void Drawing::setLayerLineweight(LayerId layer, int lineweight)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if (!isValidLineweight(lineweight))
         raise(acad::err::InvalidInput);
@@ -1095,6 +1133,7 @@ bool Drawing::layerIsXref(LayerId layer) const
 
 void Drawing::deleteLayer(LayerId layer)
 {
+    UndoScope step(*d);
     Slot &s = d->slot(layer);
     if (s.folded == QLatin1String("0") || s.folded == QLatin1String("defpoints")
         || currentLayer() == layer || layerIsXref(layer))
@@ -1125,15 +1164,36 @@ void Drawing::deleteLayer(LayerId layer)
         ed.removeAll(std::move(drop));
         d->commit(r, ed);
     }
-    if (s.rec >= 0)
+    if (s.rec >= 0) {
+        d->undo->record(s.rec);
         d->recs[size_t(s.rec)].deleted = true;
+    }
+    d->undo->slot(layer);
     s.erased = true;
+    d->undo->folded(s.folded);
     d->byFolded.erase(s.folded);
-    if (s.handle)
+    if (s.handle) {
+        d->undo->layerHandle(s.handle);
         d->layerByHandle.erase(s.handle);
-    d->order.erase(std::find(d->order.begin(), d->order.end(), layer));
+    }
+    const auto at = std::find(d->order.begin(), d->order.end(), layer);
+    d->undo->orderErase(int(at - d->order.begin()));
+    d->order.erase(at);
     d->dirty = true;
 }
+
+// ---- undo ------------------------------------------------------------------
+
+void Drawing::beginUndoStep(const QString &name) { d->undo->begin(name); }
+void Drawing::endUndoStep() { d->undo->end(); }
+bool Drawing::canUndo() const { return d->undo->canUndo(); }
+bool Drawing::canRedo() const { return d->undo->canRedo(); }
+QString Drawing::undoName() const { return d->undo->undoName(); }
+QString Drawing::redoName() const { return d->undo->redoName(); }
+bool Drawing::undo() { return d->undo->undo(); }
+bool Drawing::redo() { return d->undo->redo(); }
+void Drawing::clearUndo() { d->undo->clear(); }
+void Drawing::setUndoLimit(int steps) { d->undo->setLimit(steps); }
 
 LayerId Drawing::currentLayer() const
 {
@@ -1145,12 +1205,14 @@ LayerId Drawing::currentLayer() const
 
 void Drawing::setCurrentLayer(LayerId layer)
 {
+    UndoScope step(*d);
     const Slot &s = d->slot(layer);
     if (s.flags & 1)
         raise(acad::err::InvalidLayer);
     const LayerId before = currentLayer();
     if (before == layer && d->clayer == s.name)
         return;
+    d->undo->currentLayer();
     d->clayer = s.name;
     d->keepLayer(before);
     d->setHeaderVar("$CLAYER", 8, d->encode(s.name));
@@ -1374,6 +1436,7 @@ std::vector<EntityId> Drawing::subEntities(EntityId entity) const
 
 void Drawing::setEntityLayer(EntityId entity, const QString &layer)
 {
+    UndoScope step(*d);
     d->ent(entity);
     const LayerId target = findLayer(layer);
     if (target == NoLayer)
@@ -1395,6 +1458,7 @@ void Drawing::setEntityLayer(EntityId entity, const QString &layer)
 
 void Drawing::setEntityColor(EntityId entity, int color)
 {
+    UndoScope step(*d);
     d->ent(entity);
     if (color < 0 || color > 256)
         raise(acad::err::InvalidInput);
@@ -1433,6 +1497,7 @@ void Drawing::setEntityColor(EntityId entity, int color)
 
 void Drawing::setEntityLinetype(EntityId entity, const QString &linetype)
 {
+    UndoScope step(*d);
     d->ent(entity);
     const bool byLayer = linetype.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0;
     QString spelled;
@@ -1464,6 +1529,7 @@ void Drawing::setEntityLinetype(EntityId entity, const QString &linetype)
 
 void Drawing::setEntityText(EntityId entity, const QString &text)
 {
+    UndoScope step(*d);
     d->ent(entity);
     const std::int32_t r = d->ents[size_t(entity)].rec;
     RecordEditor ed = d->editor(r);
@@ -1873,6 +1939,7 @@ std::vector<ViewportInfo> Drawing::viewports(int layout) const
 
 void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool frozen)
 {
+    UndoScope step(*d);
     d->ent(viewport);
     const Slot &s = d->slot(layer);
     const std::int32_t r = d->ents[size_t(viewport)].rec;

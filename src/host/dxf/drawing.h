@@ -298,6 +298,26 @@ public:
     // Base point of a block definition (10/20/30 of BLOCK).
     Point blockBasePoint(const QString &blockName) const;
 
+    // ---- undo --------------------------------------------------------------
+
+    // Every change above is recorded as the inverse of what it changed;
+    // undo gives back the drawing as it was before the step (the same saved
+    // bytes), redo as it was after.  Each change is a step of its own, unless
+    // a step is open: steps nest, and the outermost begin names the step.
+    // A change after an undo drops what could be redone.  The oldest steps
+    // are forgotten beyond the limit (100).  Saving keeps the history.
+    void beginUndoStep(const QString &name = QString());
+    void endUndoStep(); // without its begin: nothing
+    bool canUndo() const;
+    bool canRedo() const;
+    QString undoName() const; // name of the step undo would take back
+    QString redoName() const;
+    // Undo and redo close an open step first; false when there is nothing.
+    bool undo();
+    bool redo();
+    void clearUndo();
+    void setUndoLimit(int steps);
+
     struct Impl;
 
 private:

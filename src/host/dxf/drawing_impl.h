@@ -97,6 +97,8 @@ struct Block {
     std::vector<EntityId> ents; // in file order, BLOCK/ENDBLK left out
 };
 
+class UndoLog;
+
 struct QStringHash {
     size_t operator()(const QString &s) const noexcept { return qHash(s); }
 };
@@ -115,6 +117,9 @@ struct Drawing::Impl {
     bool dirty = false;
     std::uint64_t objectRevision = 0; // see Drawing::objectRevision
     size_t sourceEnd = 0;  // one past the EOF record in src (bytes after it are dropped)
+    // Records each change for undo (undo_log.h); every change below goes
+    // through one of its recording calls first.
+    std::unique_ptr<dxf::UndoLog> undo;
     QStringList repairs;   // what the reader mended, one sentence each
 
     // ---- header ------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Reading a DXF file into records and writing them back.
 #include "host/dxf/drawing_impl.h"
+#include "host/dxf/undo_log.h"
 
 #include <QCoreApplication>
 
@@ -1119,6 +1120,8 @@ void Drawing::Impl::ensureHeader()
         return;
     const std::int32_t sec = appendRecord(buildRecord({{0, "SECTION"}, {2, "HEADER"}}), RecKind::Section);
     const std::int32_t end = appendRecord(buildRecord({{0, "ENDSEC"}}), RecKind::EndSec);
+    undo->structure();
+    undo->inserted(0);
     auto &list = insertedBefore[0];
     list.insert(list.begin(), {sec, end});
     headerRec = sec;
@@ -1127,6 +1130,7 @@ void Drawing::Impl::ensureHeader()
 void Drawing::Impl::setHeaderVar(const std::string &var, int code, std::string value)
 {
     ensureHeader();
+    undo->headerVar(var);
     headerOverrides[var] = {code, std::move(value)};
     dirty = true;
 }
@@ -1135,6 +1139,7 @@ void Drawing::Impl::ensureLayerTable()
 {
     if (layerTableRec >= 0 && layerEndtabRec >= 0)
         return;
+    undo->structure();
     std::vector<std::pair<int, std::string>> table{{0, "TABLE"}, {2, "LAYER"}};
     if (isR2000Plus()) {
         layerTableHandle = newHandle();
@@ -1158,6 +1163,7 @@ void Drawing::Impl::ensureLayerTable()
         tablesEndRec = appendRecord(buildRecord({{0, "ENDSEC"}}), RecKind::EndSec);
         made.push_back(tablesEndRec);
     }
+    undo->inserted(before);
     auto &list = insertedBefore[before];
     list.insert(list.end(), made.begin(), made.end());
     dirty = true;

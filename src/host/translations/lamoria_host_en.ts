@@ -393,6 +393,30 @@
         <source>Layers currently frozen in viewport %1:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Everything has been undone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the number of operations to undo &lt;1&gt;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Requires a positive integer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>host::HostDialogs</name>
@@ -520,6 +544,25 @@
     <message>
         <source>&amp;Tools</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Undo: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Redo: %1</source>
     </message>
     <message>
         <source>Model</source>

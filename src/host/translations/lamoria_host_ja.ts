@@ -393,6 +393,30 @@
         <source>Layers currently frozen in viewport %1:</source>
         <translation>ビューポート %1 で現在フリーズされている画層:</translation>
     </message>
+    <message>
+        <source>Everything has been undone</source>
+        <translation>すべて元に戻しました</translation>
+    </message>
+    <message>
+        <source>Undone</source>
+        <translation>元に戻しました</translation>
+    </message>
+    <message>
+        <source>Enter the number of operations to undo &lt;1&gt;:</source>
+        <translation>元に戻す操作の数を入力 &lt;1&gt;:</translation>
+    </message>
+    <message>
+        <source>Requires a positive integer.</source>
+        <translation>正の整数を入力してください。</translation>
+    </message>
+    <message>
+        <source>Redone</source>
+        <translation>やり直しました</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>やり直す操作がありません</translation>
+    </message>
 </context>
 <context>
     <name>host::HostDialogs</name>
@@ -522,6 +546,26 @@
     <message>
         <source>&amp;Tools</source>
         <translation>ツール(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>編集(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message>
+        <source>&amp;Undo: %1</source>
+        <translation>元に戻す: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>やり直し</translation>
+    </message>
+    <message>
+        <source>&amp;Redo: %1</source>
+        <translation>やり直し: %1</translation>
     </message>
     <message>
         <source>Model</source>

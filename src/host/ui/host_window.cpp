@@ -239,6 +239,34 @@ void HostWindow::buildMenus()
     a = file->addAction(tr("E&xit"), this, [this] { close(); });
     a->setShortcut(QKeySequence::Quit);
 
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    QAction *undo = edit->addAction(QString(), this, [this] { runCommand(QStringLiteral("_U")); });
+    undo->setObjectName(QStringLiteral("UndoAction"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = edit->addAction(QString(), this, [this] { runCommand(QStringLiteral("_REDO")); });
+    redo->setObjectName(QStringLiteral("RedoAction"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // The items name the step they take back or bring again; the shortcuts
+    // work whatever the menu showed last.
+    auto nameSteps = [this, undo, redo] {
+        const auto d = m_host.activeDrawing();
+        const QString u = d ? d->drawing().undoName() : QString();
+        const QString r = d ? d->drawing().redoName() : QString();
+        undo->setText(u.isEmpty() ? tr("&Undo") : tr("&Undo: %1").arg(u));
+        redo->setText(r.isEmpty() ? tr("&Redo") : tr("&Redo: %1").arg(r));
+        undo->setEnabled(d && d->drawing().canUndo());
+        redo->setEnabled(d && d->drawing().canRedo());
+    };
+    nameSteps();
+    undo->setEnabled(true);
+    redo->setEnabled(true);
+    connect(edit, &QMenu::aboutToShow, this, nameSteps);
+    connect(edit, &QMenu::aboutToHide, this, [undo, redo] {
+        undo->setEnabled(true);
+        redo->setEnabled(true);
+    });
+
     QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
     viewMenu->addAction(tr("Zoom &Extents"), this, [this] { m_view->zoomExtents(); });
     viewMenu->addAction(tr("Zoom &All"), this, [this] { m_view->zoomAll(); });
@@ -267,6 +295,14 @@ void HostWindow::buildMenus()
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     a = help->addAction(tr("&Command List"), this, [this] { m_host.commandLine().printCommandList(); });
     a->setShortcut(QKeySequence::HelpContents);
+}
+
+void HostWindow::runCommand(const QString &name)
+{
+    // Not in the middle of another command or a script: they own the drawing.
+    if (m_host.commandLine().commandActive() || m_host.scriptRunning())
+        return;
+    m_host.commandLine().submit(name);
 }
 
 void HostWindow::rebuildRecentMenu()

@@ -83,6 +83,8 @@ public:
 
     // The menu commands.  Each reports its own errors to the user.
     void openDrawing();                  // asks for a file
+    // Runs a command as if typed, when no other command or script runs.
+    void runCommand(const QString &name);
     bool openPath(const QString &path);  // false (and a message) on error
     bool saveDrawing(OpenDrawing *drawing);
     bool saveDrawingAs(OpenDrawing *drawing);
