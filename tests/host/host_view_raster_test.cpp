@@ -222,4 +222,12 @@ TEST_F(ViewRasterTest, LayerAndObjectChangesShowAfterTheRedraw)
     img = view->grab().toImage();
     EXPECT_GT(countOf(img, 0), 300);
     EXPECT_EQ(countOf(img, 1), 0);
+
+    // Undone, the long line is green again.
+    const std::uint64_t changed = d.objectRevision();
+    ASSERT_TRUE(d.undo());
+    od->touch();
+    EXPECT_GT(d.objectRevision(), changed);
+    img = view->grab().toImage();
+    EXPECT_GT(countOf(img, 1), 300);
 }
