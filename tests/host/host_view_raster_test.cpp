@@ -136,6 +136,17 @@ protected:
         return dxfFromLines(l);
     }
 
+    // A host window of 700 x 500 showing manySmallObjects().
+    std::shared_ptr<host::Host> startOnManySmallObjects()
+    {
+        auto h = registry->start({writeFile(QStringLiteral("many.dxf"), manySmallObjects())});
+        if (h && h->window()) {
+            h->window()->resize(700, 500);
+            QApplication::processEvents();
+        }
+        return h;
+    }
+
     // Pixels where one channel stands out (smoothed edges are blended with
     // the background).
     static int countOf(const QImage &img, int channel)
@@ -159,10 +170,8 @@ protected:
 
 TEST_F(ViewRasterTest, SmallObjectsAsPixelsAndOnlyWhatIsShown)
 {
-    auto h = registry->start({writeFile(QStringLiteral("many.dxf"), manySmallObjects())});
+    auto h = startOnManySmallObjects();
     ASSERT_TRUE(h && h->window());
-    h->window()->resize(700, 500);
-    QApplication::processEvents();
     host::DrawingView *view = h->window()->view();
     QImage img = view->grab().toImage();
     const QString shot = qEnvironmentVariable("LAMORIA_SCREENSHOT");
@@ -185,4 +194,40 @@ TEST_F(ViewRasterTest, SmallObjectsAsPixelsAndOnlyWhatIsShown)
     EXPECT_GT(view->lastPaintedItems(), 0);
     EXPECT_LT(view->lastPaintedItems(), 30);
     EXPECT_GT(countOf(img, 0), 40) << "the line at the corner, stroked";
+}
+
+// A layer change keeps the view's items (the colour is read when painting);
+// a change of an object makes them again.  Both show at once.
+TEST_F(ViewRasterTest, LayerAndObjectChangesShowAfterTheRedraw)
+{
+    auto h = startOnManySmallObjects();
+    ASSERT_TRUE(h && h->window());
+    host::DrawingView *view = h->window()->view();
+    auto od = h->activeDrawing();
+    host::Drawing &d = od->drawing();
+    view->grab();
+    const std::uint64_t objects = d.objectRevision();
+
+    d.setLayerColor(d.findLayer(QStringLiteral("RED")), 5); // blue
+    od->touch();
+    EXPECT_EQ(d.objectRevision(), objects);
+    QImage img = view->grab().toImage();
+    EXPECT_GT(countOf(img, 2), 1200);
+    EXPECT_EQ(countOf(img, 0), 0);
+
+    // The long line turns red: an object changed.
+    d.setEntityColor(d.entityCapacity() - 1, 1);
+    od->touch();
+    EXPECT_GT(d.objectRevision(), objects);
+    img = view->grab().toImage();
+    EXPECT_GT(countOf(img, 0), 300);
+    EXPECT_EQ(countOf(img, 1), 0);
+
+    // Undone, the long line is green again.
+    const std::uint64_t changed = d.objectRevision();
+    ASSERT_TRUE(d.undo());
+    od->touch();
+    EXPECT_GT(d.objectRevision(), changed);
+    img = view->grab().toImage();
+    EXPECT_GT(countOf(img, 1), 300);
 }

@@ -154,6 +154,10 @@ public:
 
     bool isDirty() const;
     void setDirty(bool dirty);
+    // Grows with every change of an object, a block or a viewport (not with
+    // changes of layers or the header): what was drawn from the objects is
+    // still right while it stays.
+    std::uint64_t objectRevision() const;
 
     QString acadVersion() const;  // "AC1009" .. "AC1032"
     QString versionName() const;  // "R10", "R12", "R2000", ... "R2018"

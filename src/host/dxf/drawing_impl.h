@@ -115,6 +115,7 @@ struct Drawing::Impl {
     std::vector<std::string> edits;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> insertedBefore;
     bool dirty = false;
+    std::uint64_t objectRevision = 0; // see Drawing::objectRevision
     size_t sourceEnd = 0;  // one past the EOF record in src (bytes after it are dropped)
     // Records each change for undo (undo_log.h); every change below goes
     // through one of its recording calls first.

@@ -164,6 +164,9 @@ void UndoLog::toggle(Entry &entry)
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, RecEntry>) {
                 Rec &cur = d.recs[size_t(e.r)];
+                // What views drew from the objects may be out of date.
+                if (cur.kind != RecKind::TableEntry && cur.kind != RecKind::Table && e.r != d.headerRec)
+                    ++d.objectRevision;
                 std::string curBytes;
                 if (cur.edit >= 0)
                     curBytes = std::move(d.edits[size_t(cur.edit)]);

@@ -168,6 +168,14 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     Cache &c = m_caches[m_drawing][layout];
     if (c.generation == m_drawing->generation())
         return c;
+    const Drawing &drawing = m_drawing->drawing();
+    if (c.objects == drawing.objectRevision()) {
+        // Layers changed, objects did not: the items stand (layer states and
+        // colours are read when painting).
+        c.linetypes.read(drawing);
+        c.generation = m_drawing->generation();
+        return c;
+    }
     c.items.clear();
     c.bounds.clear();
     const Drawing &d = m_drawing->drawing();
@@ -194,6 +202,7 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     c.grid.build(c.bounds);
     c.linetypes.read(d);
     c.generation = m_drawing->generation();
+    c.objects = d.objectRevision();
     return c;
 }
 

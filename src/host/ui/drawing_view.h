@@ -82,6 +82,7 @@ protected:
 private:
     struct Cache {
         quint64 generation = ~0ull;
+        std::uint64_t objects = ~0ull; // Drawing::objectRevision the items were made at
         std::vector<DrawItem> items;
         std::vector<QRectF> bounds;
         // What a paint looks at first, in one small record an item.

@@ -1,0 +1,225 @@
+// What a view needs to draw objects: geometry and colours.
+#include "host/dxf/drawing_impl.h"
+#include "host/dxf/model_helpers.h"
+#include "host/dxf/undo_log.h"
+#include "host/dxf/error_texts.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace host {
+
+using namespace dxf;
+
+EntityGeometry Drawing::entityGeometry(EntityId entity) const
+{
+    const Parsed p = parseEntity(*d, entity);
+    EntityGeometry g;
+    const std::string_view type = typeOf(*d, p);
+    g.type = QString::fromLatin1(type.data(), qsizetype(type.size())).toUpper();
+    Point pt[4];
+    bool have[4] = {false, false, false, false};
+    double v40 = 0, v41 = 1, v42 = 1, v43 = 1, v44 = 0, v45 = 0, v50 = 0, v51 = 360;
+    bool h41 = false;
+    int i70 = 0, i71 = 0, i72 = 0, i73 = 0, i74 = 0;
+    bool lw = ieq(type, "LWPOLYLINE");
+    bool spline = ieq(type, "SPLINE");
+    QString text3;
+    std::string raw1;
+    std::string raw3;
+    bool in102 = false;
+    for (const Group &gr : p.gs) {
+        const int c = gr.code;
+        if (c >= 1000)
+            break;
+        if (c == 102) {
+            const std::string_view v = trimmed(stringValue(p.bytes, gr, d->fmt));
+            in102 = !v.empty() && v.front() == '{';
+            continue;
+        }
+        if (in102)
+            continue;
+        auto real = [&] { return realValue(p.bytes, gr, d->fmt).value_or(0); };
+        auto integer = [&] { return intIn(intValue(p.bytes, gr, d->fmt), INT_MIN, INT_MAX, 0); };
+        if ((lw || spline) && (c == 10 || c == 20 || c == 30 || c == 42)) {
+            if (c == 10) {
+                g.points.push_back(Point{real(), 0, 0});
+                g.bulges.push_back(0);
+            } else if (!g.points.empty()) {
+                if (c == 20)
+                    g.points.back().y = real();
+                else if (c == 30)
+                    g.points.back().z = real();
+                else
+                    g.bulges.back() = real();
+            }
+            continue;
+        }
+        if (c >= 10 && c <= 13) {
+            pt[c - 10].x = real();
+            have[c - 10] = true;
+        } else if (c >= 20 && c <= 23) {
+            pt[c - 20].y = real();
+        } else if (c >= 30 && c <= 33) {
+            pt[c - 30].z = real();
+        } else {
+            switch (c) {
+            case 1: raw1 = std::string(stringValue(p.bytes, gr, d->fmt)); break;
+            case 2: if (g.blockName.isEmpty()) g.blockName = d->decode(stringValue(p.bytes, gr, d->fmt)); break;
+            case 3: raw3.append(stringValue(p.bytes, gr, d->fmt)); break;
+            case 40: v40 = real(); break;
+            case 41: v41 = real(); h41 = true; break;
+            case 42: v42 = real(); break;
+            case 43: v43 = real(); break;
+            case 44: v44 = real(); break;
+            case 45: v45 = real(); break;
+            case 50: v50 = real(); break;
+            case 51: v51 = real(); break;
+            case 60: g.invisible = integer() == 1; break;
+            case 70: i70 = integer(); break;
+            case 71: i71 = integer(); break;
+            case 72: i72 = integer(); break;
+            case 73: i73 = integer(); break;
+            case 74: i74 = integer(); break;
+            case 210: g.extrusion.x = real(); break;
+            case 220: g.extrusion.y = real(); break;
+            case 230: g.extrusion.z = real(); break;
+            default: break;
+            }
+        }
+    }
+    const QString &t = g.type;
+    auto use = [&](int n) {
+        for (int k = 0; k < n; ++k)
+            g.points.push_back(pt[k]);
+    };
+    if (t == QLatin1String("LINE")) {
+        use(2);
+    } else if (t == QLatin1String("POINT")) {
+        use(1);
+    } else if (t == QLatin1String("CIRCLE")) {
+        use(1);
+        g.radius = v40;
+    } else if (t == QLatin1String("ARC")) {
+        use(1);
+        g.radius = v40;
+        g.startAngle = v50;
+        g.endAngle = v51;
+    } else if (t == QLatin1String("TEXT") || t == QLatin1String("ATTRIB") || t == QLatin1String("ATTDEF")) {
+        use(1);
+        g.height = v40;
+        g.rotation = v50;
+        g.widthFactor = h41 ? v41 : 1;
+        g.hAlign = i72;
+        g.vAlign = t == QLatin1String("TEXT") ? i73 : i74;
+        g.alignPoint = have[1] ? pt[1] : pt[0];
+        g.text = d->decode(raw1);
+        g.blockName.clear();
+    } else if (t == QLatin1String("MTEXT")) {
+        use(1);
+        g.height = v40;
+        g.boxWidth = h41 ? v41 : 0;
+        g.hAlign = i71;
+        g.rotation = have[1] ? std::atan2(pt[1].y, pt[1].x) * 180.0 / M_PI : v50;
+        g.text = d->decode(raw3 + raw1);
+    } else if (t == QLatin1String("INSERT")) {
+        use(1);
+        g.xScale = h41 ? v41 : 1;
+        g.yScale = v42;
+        g.zScale = v43;
+        g.rotation = v50;
+        g.columns = std::max(1, i70);
+        g.rows = std::max(1, i71);
+        g.columnSpacing = v44;
+        g.rowSpacing = v45;
+    } else if (t == QLatin1String("SOLID") || t == QLatin1String("TRACE") || t == QLatin1String("3DFACE")) {
+        use(have[3] ? 4 : 3);
+    } else if (lw) {
+        g.closed = i70 & 1;
+    } else if (t == QLatin1String("POLYLINE")) {
+        g.closed = i70 & 1;
+        for (EntityId v : subEntities(entity)) {
+            const Parsed vp = parseEntity(*d, v);
+            if (!ieq(typeOf(*d, vp), "VERTEX"))
+                continue;
+            Point q;
+            double bulge = 0;
+            int flags = 0;
+            for (const Group &gr : vp.gs) {
+                if (gr.code >= 1000)
+                    break;
+                const double r = (gr.code == 10 || gr.code == 20 || gr.code == 30 || gr.code == 42)
+                                     ? realValue(vp.bytes, gr, d->fmt).value_or(0)
+                                     : 0;
+                if (gr.code == 10) q.x = r;
+                else if (gr.code == 20) q.y = r;
+                else if (gr.code == 30) q.z = r;
+                else if (gr.code == 42) bulge = r;
+                else if (gr.code == 70) flags = intIn(intValue(vp.bytes, gr, d->fmt), INT_MIN, INT_MAX, 0);
+            }
+            if (flags & 16) // spline frame control point
+                continue;
+            g.points.push_back(q);
+            g.bulges.push_back(bulge);
+        }
+    } else if (!spline) {
+        for (int k = 0; k < 4; ++k)
+            if (have[k])
+                g.points.push_back(pt[k]);
+    }
+    return g;
+}
+
+int Drawing::effectiveColor(EntityId entity, int blockColor) const
+{
+    int c = entityColor(entity);
+    if (c == 256) {
+        const LayerId l = entityLayerId(entity);
+        c = l == NoLayer ? 7 : layerColor(l);
+    } else if (c == 0) {
+        c = blockColor;
+    }
+    if (c < 1 || c > 255)
+        c = 7;
+    return c;
+}
+
+std::uint32_t Drawing::aciToRgb(int aci)
+{
+    static const std::uint32_t fixed[10] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF,
+                                            0x0000FF, 0xFF00FF, 0xFFFFFF, 0x808080, 0xC0C0C0};
+    static const std::uint32_t grays[6] = {0x333333, 0x505050, 0x696969, 0x828282, 0xBEBEBE, 0xFFFFFF};
+    if (aci < -255 || aci > 255)
+        return fixed[7];
+    if (aci < 0)
+        aci = -aci;
+    if (aci < 10)
+        return fixed[aci];
+    if (aci >= 250)
+        return aci <= 255 ? grays[aci - 250] : 0xFFFFFF;
+    // 10..249: 24 hues 15 degrees apart, five shades, full and half saturation.
+    static const double value[5] = {255, 165, 127, 76, 38};
+    const int hue = (aci - 10) / 10;
+    const int k = aci % 10;
+    const double v = value[k / 2];
+    const double minC = (k % 2) ? v / 2 : 0;
+    const double h = hue * 15.0 / 60.0; // sector position 0..6
+    const int sector = int(h);
+    const double f = h - sector;
+    const double up = minC + (v - minC) * f;
+    const double down = v - (v - minC) * f;
+    double r = 0, gg = 0, b = 0;
+    switch (sector % 6) {
+    case 0: r = v; gg = up; b = minC; break;
+    case 1: r = down; gg = v; b = minC; break;
+    case 2: r = minC; gg = v; b = up; break;
+    case 3: r = minC; gg = down; b = v; break;
+    case 4: r = up; gg = minC; b = v; break;
+    default: r = v; gg = minC; b = down; break;
+    }
+    return (std::uint32_t(r) << 16) | (std::uint32_t(gg) << 8) | std::uint32_t(b);
+}
+
+} // namespace host

@@ -1,0 +1,152 @@
+// The object index: objects by layer and by handle, built on first use.
+#include "host/dxf/drawing_impl.h"
+#include "host/dxf/model_helpers.h"
+#include "host/dxf/undo_log.h"
+#include "host/dxf/error_texts.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace host {
+
+using namespace dxf;
+
+const Ent &Drawing::Impl::ent(EntityId id) const
+{
+    if (id < 0 || size_t(id) >= ents.size())
+        raise(acad::err::KeyNotFound);
+    return ents[size_t(id)];
+}
+
+void Drawing::Impl::linkRef(EntityId e, LayerId layer)
+{
+    Ent &x = ents[size_t(e)];
+    x.layer = layer;
+    x.pos = -1;
+    if (layer == NoLayer || !refsBuilt)
+        return;
+    auto &refs = layerSlots[size_t(layer)].refs;
+    x.pos = std::int32_t(refs.size());
+    refs.push_back(e);
+}
+
+void Drawing::Impl::unlinkRef(EntityId e)
+{
+    Ent &x = ents[size_t(e)];
+    if (x.layer == NoLayer)
+        return;
+    undo->link(e);
+    if (refsBuilt) {
+        auto &refs = layerSlots[size_t(x.layer)].refs;
+        const EntityId last = refs.back();
+        refs[size_t(x.pos)] = last;
+        ents[size_t(last)].pos = x.pos;
+        refs.pop_back();
+    }
+    x.layer = NoLayer;
+    x.pos = -1;
+}
+
+// The lists in one pass over the objects, each sized exactly, in file order.
+void Drawing::Impl::buildRefs() const
+{
+    if (refsBuilt)
+        return;
+    std::vector<std::int32_t> counts(layerSlots.size(), 0);
+    for (const Ent &x : ents)
+        if (x.layer != NoLayer)
+            ++counts[size_t(x.layer)];
+    for (size_t i = 0; i < layerSlots.size(); ++i) {
+        layerSlots[i].refs.clear();
+        layerSlots[i].refs.reserve(size_t(counts[i]));
+    }
+    for (size_t i = 0; i < ents.size(); ++i) {
+        const Ent &x = ents[i];
+        if (x.layer == NoLayer)
+            continue;
+        auto &refs = layerSlots[size_t(x.layer)].refs;
+        x.pos = std::int32_t(refs.size());
+        refs.push_back(EntityId(i));
+    }
+    refsBuilt = true;
+}
+
+const std::vector<EntityId> &Drawing::Impl::refsOf(const Slot &s) const
+{
+    buildRefs();
+    return s.refs;
+}
+
+EntityId Drawing::Impl::entityByHandle(std::uint64_t handle) const
+{
+    if (!entByHandleBuilt) {
+        entByHandle.clear();
+        entByHandle.reserve(ents.size());
+        bool sorted = true;
+        for (size_t i = 0; i < ents.size(); ++i)
+            if (ents[i].handle) {
+                if (!entByHandle.empty() && entByHandle.back().first >= ents[i].handle)
+                    sorted = false;
+                entByHandle.emplace_back(ents[i].handle, EntityId(i));
+            }
+        // Files list their objects mostly in handle order; equal handles
+        // keep file order, so the first one is found.
+        if (!sorted)
+            std::sort(entByHandle.begin(), entByHandle.end());
+        entByHandleBuilt = true;
+    }
+    const auto it = std::lower_bound(entByHandle.begin(), entByHandle.end(),
+                                     std::make_pair(handle, EntityId(-1)));
+    return it != entByHandle.end() && it->first == handle ? it->second : NoEntity;
+}
+
+std::vector<EntityId> Drawing::layerEntities(LayerId layer) const
+{
+    const Slot &s = d->slot(layer);
+    std::vector<EntityId> out;
+    for (EntityId e : d->refsOf(s))
+        if (d->ents[size_t(e)].flags & EntTop)
+            out.push_back(e);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int Drawing::layerObjectCount(LayerId layer) const
+{
+    const Slot &s = d->slot(layer);
+    int n = 0;
+    for (EntityId e : d->refsOf(s))
+        if (!(d->ents[size_t(e)].flags & (EntSub | EntStruct)))
+            ++n;
+    return n;
+}
+
+int Drawing::entityCapacity() const { return int(d->ents.size()); }
+
+bool Drawing::entityExists(EntityId entity) const
+{
+    return entity >= 0 && size_t(entity) < d->ents.size()
+           && !d->recs[size_t(d->ents[size_t(entity)].rec)].deleted;
+}
+
+EntityId Drawing::findEntity(const QString &handle) const
+{
+    const QByteArray b = handle.toLatin1();
+    const auto h = parseHandle(std::string_view(b.constData(), size_t(b.size())));
+    if (!h)
+        return NoEntity;
+    return d->entityByHandle(*h);
+}
+
+std::vector<EntityId> Drawing::topLevelEntities() const
+{
+    std::vector<EntityId> out;
+    for (size_t i = 0; i < d->ents.size(); ++i)
+        if (d->ents[i].flags & EntTop)
+            out.push_back(EntityId(i));
+    return out;
+}
+
+} // namespace host
