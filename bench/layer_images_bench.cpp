@@ -5,6 +5,7 @@
 // at the full size and at half of it to show how the time grows.
 //
 //   layer_images_bench [--layers N] [--objects N] [--dir FOLDER]
+#include "bench_options.h"
 #include "quiet_backend.h"
 #include "dxf_generate.h"
 
@@ -113,18 +114,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    int layers = 2000;
-    long long objects = 200000;
-    QString dir;
-    const QStringList args = qapp.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--layers"))
-            layers = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--objects"))
-            objects = args[i + 1].toLongLong();
-        else if (args[i] == QLatin1String("--dir"))
-            dir = args[i + 1];
-    }
+    const bench::Options opts = bench::parseOptions(qapp.arguments(), {2000, 200000, {}}, "layer_images_bench");
+    const int layers = opts.layers;
+    const long long objects = opts.objects;
+    QString dir = opts.dir;
     QTemporaryDir temp;
     if (dir.isEmpty())
         dir = temp.path();

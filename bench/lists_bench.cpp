@@ -4,6 +4,7 @@
 // timed through the main window's buttons.
 //
 //   lists_bench [--layers N] [--dir FOLDER]
+#include "bench_options.h"
 #include "quiet_backend.h"
 #include "acad/acad.h"
 #include "app/frm_main.h"
@@ -66,15 +67,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
 
-    int layers = 20000;
-    QString dir;
-    const QStringList args = qapp.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--layers"))
-            layers = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--dir"))
-            dir = args[i + 1];
-    }
+    const bench::Options opts = bench::parseOptions(qapp.arguments(), {20000, 0, {}}, "lists_bench");
+    const int layers = opts.layers;
+    QString dir = opts.dir;
     QTemporaryDir temp;
     if (dir.isEmpty())
         dir = temp.path();

@@ -4,6 +4,7 @@
 // objects), so that the cost per layer and per object can be compared.
 //
 //   tools_bench [--layers N] [--objects N] [--dir FOLDER]
+#include "bench_options.h"
 #include "dxf_generate.h"
 #include "quiet_backend.h"
 
@@ -157,22 +158,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
 
-    int layers = 10000;
-    long long objects = 1000000;
-    QString dir;
-    const QStringList args = qapp.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--layers") && i + 1 < args.size())
-            layers = args[++i].toInt();
-        else if (args[i] == QLatin1String("--objects") && i + 1 < args.size())
-            objects = args[++i].toLongLong();
-        else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
-            dir = args[++i];
-        else {
-            std::fprintf(stderr, "usage: tools_bench [--layers N] [--objects N] [--dir FOLDER]\n");
-            return 2;
-        }
-    }
+    const bench::Options opts = bench::parseOptions(qapp.arguments(), {10000, 1000000, {}}, "tools_bench");
+    const int layers = opts.layers;
+    const long long objects = opts.objects;
+    QString dir = opts.dir;
     QTemporaryDir temp;
     if (dir.isEmpty())
         dir = temp.path();

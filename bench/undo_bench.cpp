@@ -5,6 +5,7 @@
 // that undo gives the bytes before the apply and redo those after.
 //
 //   undo_bench [--layers N] [--objects N] [--dir FOLDER]
+#include "bench_options.h"
 #include "dxf_generate.h"
 
 #include "acad/acad.h"
@@ -45,22 +46,10 @@ double residentMB()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int layers = 20000;
-    long long objects = 1000000;
-    QString dir = QDir::tempPath();
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--layers") && i + 1 < args.size())
-            layers = args[++i].toInt();
-        else if (args[i] == QLatin1String("--objects") && i + 1 < args.size())
-            objects = args[++i].toLongLong();
-        else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
-            dir = args[++i];
-        else {
-            std::fprintf(stderr, "usage: undo_bench [--layers N] [--objects N] [--dir FOLDER]\n");
-            return 2;
-        }
-    }
+    const bench::Options opts = bench::parseOptions(app.arguments(), {20000, 1000000, QDir::tempPath()}, "undo_bench");
+    const int layers = opts.layers;
+    const long long objects = opts.objects;
+    QString dir = opts.dir;
     if (layers < 2 || objects < 0) {
         std::fprintf(stderr, "undo_bench: at least 2 layers\n");
         return 2;
