@@ -2,11 +2,17 @@
 
 #include <QLineF>
 
+#include <unordered_map>
+
 #include <cmath>
 
 namespace host {
 
 namespace {
+
+struct QStringHasher {
+    size_t operator()(const QString &s) const noexcept { return qHash(s); }
+};
 
 constexpr int kMaxBlockDepth = 16;
 constexpr double kDeg = M_PI / 180.0;
@@ -18,13 +24,41 @@ struct LineStyle {
     double scale = 1;
 };
 
-struct Context {
-    const Drawing &drawing;
-    EntityId top;
-    LayerId topLayer;
-    std::vector<DrawItem> &out;
-    LineStyle style = {}; // of the object being flattened
+// A block as references draw it, looked up once a flattening.
+struct BlockUse {
+    std::vector<EntityId> inside;
+    Point base;
 };
+
+} // namespace
+
+struct Flattener::State {
+    explicit State(const Drawing &d) : drawing(d), layer0(d.findLayer(QStringLiteral("0"))) {}
+
+    const Drawing &drawing;
+    const LayerId layer0;
+    FlatSink *sink = nullptr;
+    EntityId top = NoEntity;
+    LayerId topLayer = NoLayer;
+    LineStyle style = {}; // of the object being flattened
+    // One geometry per nesting level, kept with their lists' room.
+    std::vector<std::unique_ptr<EntityGeometry>> geometries;
+    int nesting = 0;
+    std::vector<QPointF> local, mapped; // scratch points
+    std::unordered_map<QString, BlockUse, QStringHasher> blocks;
+
+    const BlockUse &block(const QString &name)
+    {
+        auto it = blocks.find(name);
+        if (it == blocks.end())
+            it = blocks.emplace(name, BlockUse{drawing.blockEntities(name), drawing.blockBasePoint(name)}).first;
+        return it->second;
+    }
+};
+
+namespace {
+
+using Context = Flattener::State;
 
 // What a block reference hands down to the objects inside it.
 struct Inherit {
@@ -70,10 +104,10 @@ void arcPoints(std::vector<QPointF> &pts, const QPointF &center, double r, doubl
     }
 }
 
-// The points of a polyline with bulges, in its own coordinates.
-std::vector<QPointF> bulgePolyline(const EntityGeometry &g, bool mirror)
+// The points of a polyline with bulges, in its own coordinates, into pts.
+void bulgePolyline(const EntityGeometry &g, bool mirror, std::vector<QPointF> &pts)
 {
-    std::vector<QPointF> pts;
+    pts.clear();
     const size_t n = g.points.size();
     const size_t segments = g.closed ? n : (n ? n - 1 : 0);
     for (size_t i = 0; i < n; ++i) {
@@ -109,33 +143,32 @@ std::vector<QPointF> bulgePolyline(const EntityGeometry &g, bool mirror)
     }
     if (g.closed && pts.size() > 1 && pts.front() == pts.back())
         pts.pop_back();
-    return pts;
 }
 
-void pushItem(Context &ctx, LayerId layer, int color, Primitive &&p)
+ItemLook lookOf(const Context &ctx, LayerId layer, int color)
 {
-    DrawItem item;
-    item.entity = ctx.top;
-    item.layer = layer;
-    item.topLayer = ctx.topLayer;
-    item.color = color;
-    item.linetype = ctx.style.linetype;
-    item.linetypeLayer = ctx.style.linetypeLayer;
-    item.linetypeScale = ctx.style.scale;
-    item.primitive = std::move(p);
-    ctx.out.push_back(std::move(item));
+    ItemLook look;
+    look.entity = ctx.top;
+    look.layer = layer;
+    look.topLayer = ctx.topLayer;
+    look.color = color;
+    look.linetype = &ctx.style.linetype;
+    look.linetypeLayer = ctx.style.linetypeLayer;
+    look.linetypeScale = ctx.style.scale;
+    return look;
 }
 
-void emitPolyline(Context &ctx, const Inherit &in, LayerId layer, int color,
-                  const std::vector<QPointF> &local, bool closed)
+void emitPolyline(Context &ctx, const Inherit &in, LayerId layer, int color, const QPointF *local, size_t count,
+                  bool closed)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::Polyline;
-    p.closed = closed;
-    p.points.reserve(local.size());
-    for (const QPointF &q : local)
-        p.points.push_back(in.transform.map(q));
-    pushItem(ctx, layer, color, std::move(p));
+    const QPointF *world = local;
+    if (!in.transform.isIdentity()) {
+        ctx.mapped.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            ctx.mapped[i] = in.transform.map(local[i]);
+        world = ctx.mapped.data();
+    }
+    ctx.sink->polyline(lookOf(ctx, layer, color), world, count, closed);
 }
 
 void emitArc(Context &ctx, const Inherit &in, LayerId layer, int color, QPointF center, double r,
@@ -144,28 +177,28 @@ void emitArc(Context &ctx, const Inherit &in, LayerId layer, int color, QPointF 
     double scale = 1;
     bool mirrored = false;
     if (isSimilarity(in.transform, &scale, &mirrored)) {
-        Primitive p;
-        p.kind = full ? Primitive::Kind::Circle : Primitive::Kind::Arc;
-        p.center = in.transform.map(center);
-        p.radius = r * scale;
-        const double rot = std::atan2(in.transform.m12(), in.transform.m11()) / kDeg;
-        if (!mirrored) {
-            p.startAngle = a0 + rot;
-            p.endAngle = a1 + rot;
-        } else {
-            // A mirror turns the direction round: the arc runs from the
-            // image of its end to the image of its start.
-            const QPointF s = in.transform.map(center + QPointF(std::cos(a1 * kDeg), std::sin(a1 * kDeg)) * r);
-            const QPointF e = in.transform.map(center + QPointF(std::cos(a0 * kDeg), std::sin(a0 * kDeg)) * r);
-            p.startAngle = std::atan2(s.y() - p.center.y(), s.x() - p.center.x()) / kDeg;
-            p.endAngle = std::atan2(e.y() - p.center.y(), e.x() - p.center.x()) / kDeg;
+        const QPointF c = in.transform.map(center);
+        double start = a0, end = a1;
+        if (!in.transform.isIdentity()) {
+            const double rot = std::atan2(in.transform.m12(), in.transform.m11()) / kDeg;
+            if (!mirrored) {
+                start = a0 + rot;
+                end = a1 + rot;
+            } else {
+                // A mirror turns the direction round: the arc runs from the
+                // image of its end to the image of its start.
+                const QPointF s = in.transform.map(center + QPointF(std::cos(a1 * kDeg), std::sin(a1 * kDeg)) * r);
+                const QPointF e = in.transform.map(center + QPointF(std::cos(a0 * kDeg), std::sin(a0 * kDeg)) * r);
+                start = std::atan2(s.y() - c.y(), s.x() - c.x()) / kDeg;
+                end = std::atan2(e.y() - c.y(), e.x() - c.x()) / kDeg;
+            }
         }
-        pushItem(ctx, layer, color, std::move(p));
+        ctx.sink->arc(lookOf(ctx, layer, color), c, r * scale, start, end, full);
         return;
     }
     std::vector<QPointF> pts;
     arcPoints(pts, center, r, full ? 0 : a0, full ? 360 : a1);
-    emitPolyline(ctx, in, layer, color, pts, full);
+    emitPolyline(ctx, in, layer, color, pts.data(), pts.size(), full);
 }
 
 void emitText(Context &ctx, const Inherit &in, LayerId layer, int color, QPointF pos,
@@ -173,18 +206,14 @@ void emitText(Context &ctx, const Inherit &in, LayerId layer, int color, QPointF
 {
     if (text.isEmpty() || height <= 0)
         return;
-    Primitive p;
-    p.kind = Primitive::Kind::Text;
-    p.position = in.transform.map(pos);
+    const QPointF position = in.transform.map(pos);
     const QPointF dirEnd = in.transform.map(pos + QPointF(std::cos(rotationDeg * kDeg), std::sin(rotationDeg * kDeg)));
     const QPointF upEnd = in.transform.map(pos + QPointF(-std::sin(rotationDeg * kDeg), std::cos(rotationDeg * kDeg)));
-    p.rotation = std::atan2(dirEnd.y() - p.position.y(), dirEnd.x() - p.position.x()) / kDeg;
-    const double sx = QLineF(p.position, dirEnd).length();
-    const double sy = QLineF(p.position, upEnd).length();
-    p.height = height * sy;
-    p.widthFactor = sy > 0 ? widthFactor * sx / sy : widthFactor;
-    p.text = text;
-    pushItem(ctx, layer, color, std::move(p));
+    const double rotation = std::atan2(dirEnd.y() - position.y(), dirEnd.x() - position.x()) / kDeg;
+    const double sx = QLineF(position, dirEnd).length();
+    const double sy = QLineF(position, upEnd).length();
+    ctx.sink->text(lookOf(ctx, layer, color), position, height * sy, rotation,
+                   sy > 0 ? widthFactor * sx / sy : widthFactor, text);
 }
 
 void flattenOne(Context &ctx, EntityId e, const Inherit &in);
@@ -248,10 +277,10 @@ void flattenInsert(Context &ctx, const Inherit &in, LayerId layer, int color, co
 {
     if (in.depth >= kMaxBlockDepth || g.blockName.isEmpty())
         return;
-    const std::vector<EntityId> inside = ctx.drawing.blockEntities(g.blockName);
-    if (inside.empty())
+    const BlockUse &block = ctx.block(g.blockName);
+    if (block.inside.empty())
         return;
-    const Point base = ctx.drawing.blockBasePoint(g.blockName);
+    const Point base = block.base;
     const QPointF ins = g.points.empty() ? QPointF() : QPointF(g.points.front().x, g.points.front().y);
     const int cols = std::clamp(g.columns, 1, 1000);
     const int rows = std::clamp(g.rows, 1, 1000);
@@ -274,7 +303,7 @@ void flattenInsert(Context &ctx, const Inherit &in, LayerId layer, int color, co
             child.color = color;
             child.style = ctx.style;
             child.depth = in.depth + 1;
-            for (EntityId e : inside)
+            for (EntityId e : block.inside)
                 flattenOne(ctx, e, child);
         }
     }
@@ -283,25 +312,34 @@ void flattenInsert(Context &ctx, const Inherit &in, LayerId layer, int color, co
 void flattenOne(Context &ctx, EntityId e, const Inherit &in)
 {
     const Drawing &d = ctx.drawing;
-    const EntityGeometry g = d.entityGeometry(e);
+    // The geometry of this nesting level, read into lists that keep their room.
+    if (size_t(ctx.nesting) >= ctx.geometries.size())
+        ctx.geometries.push_back(std::make_unique<EntityGeometry>());
+    EntityGeometry &g = *ctx.geometries[size_t(ctx.nesting)];
+    struct Nest {
+        int &n;
+        ~Nest() { --n; }
+    } nest{++ctx.nesting};
+    d.readEntityGeometry(e, g);
     if (g.invisible)
         return;
     // Layer "0" inside a block takes the reference's layer; ByBlock takes its colour.
     LayerId layer = d.entityLayerId(e);
-    if (in.depth > 0 && in.layer != NoLayer && d.entityLayer(e) == QLatin1String("0"))
+    const bool onLayer0 = in.depth > 0 && layer != NoLayer && layer == ctx.layer0;
+    if (onLayer0 && in.layer != NoLayer)
         layer = in.layer;
-    int color = d.entityColor(e);
+    int color = g.color;
     if (color == 0)
         color = in.depth > 0 ? in.color : 7;
-    if (color == 256 && in.depth > 0 && d.entityLayer(e) == QLatin1String("0"))
+    if (color == 256 && onLayer0)
         color = in.color;
     if (color < 1 || color > 256)
         color = 7;
     // ByLayer dashes as the (effective) layer, ByBlock as the reference; at
     // the top level ByBlock is drawn solid.
     LineStyle style;
-    const QString linetype = d.entityLinetype(e);
-    style.scale = d.entityLinetypeScale(e);
+    const QString &linetype = g.linetype;
+    style.scale = g.linetypeScale;
     if (linetype.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0) {
         style.linetypeLayer = layer;
     } else if (linetype.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0) {
@@ -330,14 +368,19 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
     };
 
     if (t == QLatin1String("LINE")) {
-        if (g.points.size() >= 2)
-            emitPolyline(ctx, in, layer, color, {pt(0), pt(1)}, false);
+        if (g.points.size() >= 2) {
+            const QPointF two[2] = {pt(0), pt(1)};
+            emitPolyline(ctx, in, layer, color, two, 2, false);
+        }
     } else if (t == QLatin1String("LWPOLYLINE") || t == QLatin1String("POLYLINE")) {
-        const auto pts = bulgePolyline(g, mirror);
-        if (pts.size() >= 2)
-            emitPolyline(ctx, in, layer, color, pts, g.closed);
-        else if (pts.size() == 1)
-            emitPolyline(ctx, in, layer, color, {pts[0], pts[0]}, false);
+        bulgePolyline(g, mirror, ctx.local);
+        const std::vector<QPointF> &pts = ctx.local;
+        if (pts.size() >= 2) {
+            emitPolyline(ctx, in, layer, color, pts.data(), pts.size(), g.closed);
+        } else if (pts.size() == 1) {
+            const QPointF two[2] = {pts[0], pts[0]};
+            emitPolyline(ctx, in, layer, color, two, 2, false);
+        }
     } else if (t == QLatin1String("CIRCLE")) {
         if (!g.points.empty() && g.radius > 0)
             emitArc(ctx, in, layer, color, pt(0), g.radius, 0, 360, true);
@@ -362,30 +405,104 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
         flattenInsert(ctx, in, layer, color, g, false, true);
     } else if (t == QLatin1String("SOLID") || t == QLatin1String("TRACE")) {
         if (g.points.size() >= 3) {
-            std::vector<QPointF> pts = {pt(0), pt(1)};
-            if (g.points.size() >= 4)
-                pts.push_back(pt(3));
-            pts.push_back(pt(2));
-            emitPolyline(ctx, in, layer, color, pts, true);
+            QPointF pts[4] = {pt(0), pt(1), pt(2), pt(2)};
+            size_t n = 3;
+            if (g.points.size() >= 4) {
+                pts[2] = pt(3);
+                pts[3] = pt(2);
+                n = 4;
+            }
+            emitPolyline(ctx, in, layer, color, pts, n, true);
         }
     } else if (t == QLatin1String("3DFACE") || t == QLatin1String("LEADER")) {
         std::vector<QPointF> pts;
         for (size_t i = 0; i < g.points.size(); ++i)
             pts.push_back(QPointF(g.points[i].x, g.points[i].y));
         if (pts.size() >= 2)
-            emitPolyline(ctx, in, layer, color, pts, t == QLatin1String("3DFACE"));
+            emitPolyline(ctx, in, layer, color, pts.data(), pts.size(), t == QLatin1String("3DFACE"));
     } else if (t == QLatin1String("POINT")) {
-        if (!g.points.empty())
-            emitPolyline(ctx, in, layer, color, {pt(0), pt(0)}, false);
+        if (!g.points.empty()) {
+            const QPointF two[2] = {pt(0), pt(0)};
+            emitPolyline(ctx, in, layer, color, two, 2, false);
+        }
     }
 }
 
+// Makes DrawItems of the pieces.
+class ItemSink : public FlatSink {
+public:
+    explicit ItemSink(std::vector<DrawItem> &out) : m_out(out) {}
+    void polyline(const ItemLook &look, const QPointF *points, size_t count, bool closed) override
+    {
+        Primitive p;
+        p.kind = Primitive::Kind::Polyline;
+        p.closed = closed;
+        p.points.assign(points, points + count);
+        push(look, std::move(p));
+    }
+    void arc(const ItemLook &look, QPointF center, double radius, double startAngle, double endAngle,
+             bool full) override
+    {
+        Primitive p;
+        p.kind = full ? Primitive::Kind::Circle : Primitive::Kind::Arc;
+        p.center = center;
+        p.radius = radius;
+        p.startAngle = startAngle;
+        p.endAngle = endAngle;
+        push(look, std::move(p));
+    }
+    void text(const ItemLook &look, QPointF position, double height, double rotation, double widthFactor,
+              const QString &text) override
+    {
+        Primitive p;
+        p.kind = Primitive::Kind::Text;
+        p.position = position;
+        p.height = height;
+        p.rotation = rotation;
+        p.widthFactor = widthFactor;
+        p.text = text;
+        push(look, std::move(p));
+    }
+
+private:
+    void push(const ItemLook &look, Primitive &&p)
+    {
+        DrawItem item;
+        item.entity = look.entity;
+        item.layer = look.layer;
+        item.topLayer = look.topLayer;
+        item.color = look.color;
+        item.linetype = look.linetype ? *look.linetype : QString();
+        item.linetypeLayer = look.linetypeLayer;
+        item.linetypeScale = look.linetypeScale;
+        item.primitive = std::move(p);
+        m_out.push_back(std::move(item));
+    }
+
+    std::vector<DrawItem> &m_out;
+};
+
 } // namespace
+
+Flattener::Flattener(const Drawing &drawing) : m_state(std::make_unique<State>(drawing)) {}
+
+Flattener::~Flattener() = default;
+
+void Flattener::flatten(EntityId entity, FlatSink &sink)
+{
+    State &s = *m_state;
+    s.sink = &sink;
+    s.top = entity;
+    s.topLayer = s.drawing.entityLayerId(entity);
+    s.style = LineStyle();
+    s.nesting = 0;
+    flattenOne(s, entity, Inherit());
+}
 
 void flattenEntity(const Drawing &drawing, EntityId entity, std::vector<DrawItem> &out)
 {
-    Context ctx{drawing, entity, drawing.entityLayerId(entity), out};
-    flattenOne(ctx, entity, Inherit());
+    ItemSink sink(out);
+    Flattener(drawing).flatten(entity, sink);
 }
 
 QString plainText(const QString &text, bool mtext)
@@ -474,11 +591,13 @@ Primitives visiblePrimitives(const Drawing &drawing, const std::vector<EntityId>
 {
     Primitives out;
     std::vector<DrawItem> items;
+    ItemSink sink(items);
+    Flattener flattener(drawing);
     for (EntityId e : entities) {
         if (!drawing.entityExists(e))
             continue;
         items.clear();
-        flattenEntity(drawing, e, items);
+        flattener.flatten(e, sink);
         for (DrawItem &item : items) {
             if (!layerVisible(drawing, item.layer)
                 || (item.topLayer != NoLayer && drawing.layerFrozen(item.topLayer)))

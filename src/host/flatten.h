@@ -8,6 +8,7 @@
 
 #include <QTransform>
 
+#include <memory>
 #include <vector>
 
 namespace host {
@@ -26,6 +27,44 @@ struct DrawItem {
     LayerId linetypeLayer = NoLayer;
     double linetypeScale = 1;
     Primitive primitive;        // primitive.color is not set here
+};
+
+// What a flat piece is drawn with, as FlatSink receives it.
+struct ItemLook {
+    EntityId entity = NoEntity;
+    LayerId layer = NoLayer;
+    LayerId topLayer = NoLayer;
+    int color = 256;
+    const QString *linetype = nullptr; // empty: ByLayer through linetypeLayer
+    LayerId linetypeLayer = NoLayer;
+    double linetypeScale = 1;
+};
+
+// Receives the pieces of objects in world coordinates as they are made (a
+// view keeps them in its own compact form, without a Primitive each).
+class FlatSink {
+public:
+    virtual ~FlatSink() = default;
+    virtual void polyline(const ItemLook &look, const QPointF *points, size_t count, bool closed) = 0;
+    // full: a circle (angles 0 and 360).
+    virtual void arc(const ItemLook &look, QPointF center, double radius, double startAngle, double endAngle,
+                     bool full) = 0;
+    virtual void text(const ItemLook &look, QPointF position, double height, double rotation, double widthFactor,
+                      const QString &text) = 0;
+};
+
+// Reads one top-level object after another, reusing what reading needs
+// (one per thread: it keeps scratch lists).
+class Flattener {
+public:
+    explicit Flattener(const Drawing &drawing);
+    ~Flattener();
+    void flatten(EntityId entity, FlatSink &sink);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
 };
 
 // Appends the primitives of one top-level object.

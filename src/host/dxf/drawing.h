@@ -121,6 +121,11 @@ struct EntityGeometry {
     double columnSpacing = 0, rowSpacing = 0;  // INSERT 44/45
     Point extrusion{0, 0, 1};     // 210/220/230
     bool invisible = false;       // 60 = 1
+    // The common groups that decide how it is drawn: 62 (256 when absent,
+    // as entityColor), 6 ("BYLAYER" when absent, as entityLinetype), 48.
+    int color = 256;
+    QString linetype;
+    double linetypeScale = 1;
 };
 
 // The drawing.  Not copyable; moved around as std::unique_ptr.
@@ -272,6 +277,9 @@ public:
     void setEntityText(EntityId entity, const QString &text);
 
     EntityGeometry entityGeometry(EntityId entity) const;
+    // The same into g, whose lists keep their room: a view reading every
+    // object of a large drawing allocates nothing per object.
+    void readEntityGeometry(EntityId entity, EntityGeometry &g) const;
     // Colour to draw with: ByLayer resolved by the entity's layer, ByBlock by
     // blockColor (the colour of the INSERT, 7 at top level).  ACI 1..255.
     int effectiveColor(EntityId entity, int blockColor = 7) const;

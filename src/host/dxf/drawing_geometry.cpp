@@ -13,12 +13,71 @@ namespace host {
 
 using namespace dxf;
 
+namespace {
+
+// The type names a view meets a million times, made once: an object's type
+// is then a shared string, not a new one.
+QString typeName(std::string_view type)
+{
+    static const char *const names[] = {
+        "LINE",  "LWPOLYLINE", "POLYLINE", "CIRCLE", "ARC",    "TEXT",   "MTEXT",    "ATTRIB",
+        "ATTDEF", "INSERT",    "DIMENSION", "SOLID", "TRACE",  "3DFACE", "LEADER",   "POINT",
+        "SPLINE", "VERTEX",    "SEQEND",   "VIEWPORT", "HATCH", "ELLIPSE",
+    };
+    constexpr size_t count = sizeof(names) / sizeof(names[0]);
+    static const std::vector<QString> known = [] {
+        std::vector<QString> v;
+        for (const char *n : names)
+            v.push_back(QString::fromLatin1(n));
+        return v;
+    }();
+    for (size_t i = 0; i < count; ++i)
+        if (ieq(type, names[i]))
+            return known[i];
+    return QString::fromLatin1(type.data(), qsizetype(type.size())).toUpper();
+}
+
+} // namespace
+
 EntityGeometry Drawing::entityGeometry(EntityId entity) const
 {
-    const Parsed p = parseEntity(*d, entity);
     EntityGeometry g;
-    const std::string_view type = typeOf(*d, p);
-    g.type = QString::fromLatin1(type.data(), qsizetype(type.size())).toUpper();
+    readEntityGeometry(entity, g);
+    return g;
+}
+
+void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
+{
+    const std::string_view bytes = d->recBytes(d->ent(entity).rec);
+    thread_local std::vector<Group> groups;
+    scanGroups(bytes, d->fmt, groups);
+    // Everything but the lists' room goes back to its default.
+    g.points.clear();
+    g.bulges.clear();
+    g.closed = false;
+    g.radius = 0;
+    g.startAngle = 0;
+    g.endAngle = 360;
+    g.text.clear();
+    g.height = 0;
+    g.rotation = 0;
+    g.widthFactor = 1;
+    g.hAlign = g.vAlign = 0;
+    g.alignPoint = Point();
+    g.boxWidth = 0;
+    g.blockName.clear();
+    g.xScale = g.yScale = g.zScale = 1;
+    g.columns = g.rows = 1;
+    g.columnSpacing = g.rowSpacing = 0;
+    g.extrusion = Point{0, 0, 1};
+    g.invisible = false;
+    g.color = 256;
+    g.linetypeScale = 1;
+    static const QString byLayer = QStringLiteral("BYLAYER");
+    g.linetype = byLayer;
+
+    const std::string_view type = groups.empty() ? std::string_view() : trimmed(stringValue(bytes, groups[0], d->fmt));
+    g.type = typeName(type);
     Point pt[4];
     bool have[4] = {false, false, false, false};
     double v40 = 0, v41 = 1, v42 = 1, v43 = 1, v44 = 0, v45 = 0, v50 = 0, v51 = 360;
@@ -30,19 +89,41 @@ EntityGeometry Drawing::entityGeometry(EntityId entity) const
     std::string raw1;
     std::string raw3;
     bool in102 = false;
-    for (const Group &gr : p.gs) {
+    // 62, 6 and 48 count in the AcDbEntity subclass, or before the first
+    // subclass marker when there is none (as entityColor reads them).
+    struct Common {
+        const Group *color = nullptr, *linetype = nullptr, *scale = nullptr;
+    } before, inEntity;
+    Common *common = &before;
+    bool entityMarker = false;
+    for (size_t gi = 1; gi < groups.size(); ++gi) {
+        const Group &gr = groups[gi];
         const int c = gr.code;
         if (c >= 1000)
             break;
         if (c == 102) {
-            const std::string_view v = trimmed(stringValue(p.bytes, gr, d->fmt));
+            const std::string_view v = trimmed(stringValue(bytes, gr, d->fmt));
             in102 = !v.empty() && v.front() == '{';
             continue;
         }
         if (in102)
             continue;
-        auto real = [&] { return realValue(p.bytes, gr, d->fmt).value_or(0); };
-        auto integer = [&] { return intIn(intValue(p.bytes, gr, d->fmt), INT_MIN, INT_MAX, 0); };
+        if (c == 100) {
+            if (!entityMarker && trimmed(stringValue(bytes, gr, d->fmt)) == "AcDbEntity") {
+                entityMarker = true;
+                common = &inEntity;
+            } else {
+                common = nullptr;
+            }
+            continue;
+        }
+        if (common && (c == 62 || c == 6 || c == 48)) {
+            const Group *&slot = c == 62 ? common->color : c == 6 ? common->linetype : common->scale;
+            if (!slot)
+                slot = &gr;
+        }
+        auto real = [&] { return realValue(bytes, gr, d->fmt).value_or(0); };
+        auto integer = [&] { return intIn(intValue(bytes, gr, d->fmt), INT_MIN, INT_MAX, 0); };
         if ((lw || spline) && (c == 10 || c == 20 || c == 30 || c == 42)) {
             if (c == 10) {
                 g.points.push_back(Point{real(), 0, 0});
@@ -66,9 +147,9 @@ EntityGeometry Drawing::entityGeometry(EntityId entity) const
             pt[c - 30].z = real();
         } else {
             switch (c) {
-            case 1: raw1 = std::string(stringValue(p.bytes, gr, d->fmt)); break;
-            case 2: if (g.blockName.isEmpty()) g.blockName = d->decode(stringValue(p.bytes, gr, d->fmt)); break;
-            case 3: raw3.append(stringValue(p.bytes, gr, d->fmt)); break;
+            case 1: raw1 = std::string(stringValue(bytes, gr, d->fmt)); break;
+            case 2: if (g.blockName.isEmpty()) g.blockName = d->decode(stringValue(bytes, gr, d->fmt)); break;
+            case 3: raw3.append(stringValue(bytes, gr, d->fmt)); break;
             case 40: v40 = real(); break;
             case 41: v41 = real(); h41 = true; break;
             case 42: v42 = real(); break;
@@ -89,6 +170,24 @@ EntityGeometry Drawing::entityGeometry(EntityId entity) const
             default: break;
             }
         }
+    }
+    const Common &found = entityMarker ? inEntity : before;
+    if (found.color)
+        g.color = std::abs(intIn(intValue(bytes, *found.color, d->fmt), -256, 256, 256));
+    if (found.linetype) {
+        // Objects that name their linetype mostly name the same one.
+        thread_local std::string lastRaw;
+        thread_local QString lastName;
+        const std::string_view raw = stringValue(bytes, *found.linetype, d->fmt);
+        if (lastName.isNull() || raw != lastRaw) {
+            lastRaw.assign(raw);
+            lastName = d->decode(raw);
+        }
+        g.linetype = lastName;
+    }
+    if (found.scale) {
+        const auto v = realValue(bytes, *found.scale, d->fmt);
+        g.linetypeScale = v && std::isfinite(*v) && *v > 0 ? *v : 1.0;
     }
     const QString &t = g.type;
     auto use = [&](int n) {
@@ -169,7 +268,6 @@ EntityGeometry Drawing::entityGeometry(EntityId entity) const
             if (have[k])
                 g.points.push_back(pt[k]);
     }
-    return g;
 }
 
 int Drawing::effectiveColor(EntityId entity, int blockColor) const

@@ -32,8 +32,7 @@ QRectF itemBounds(const Primitive &p)
     return b.rect();
 }
 
-// Points along a circle or an arc, a segment each 5 degrees (at least 8),
-// or at most maxSegments.
+// Points along a circle or an arc, a segment each 5 degrees (at least 8).
 std::vector<QPointF> arcPolyline(const Primitive &p, int maxSegments = INT_MAX)
 {
     std::vector<QPointF> pts;
@@ -177,7 +176,6 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         return c;
     }
     c.items.clear();
-    c.bounds.clear();
     const Drawing &d = m_drawing->drawing();
     const std::vector<EntityId> entities = d.layoutEntities(layout);
     // Viewports are drawn as frames by the layout.
@@ -185,21 +183,11 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     for (const ViewportInfo &vp : d.viewports(layout))
         viewports.insert(vp.entity);
     c.items.reserve(entities.size());
+    Flattener flattener(d);
     for (EntityId e : entities)
-        if (!viewports.count(e))
-            flattenEntity(d, e, c.items);
-    c.bounds.reserve(c.items.size());
-    for (const DrawItem &item : c.items)
-        c.bounds.push_back(itemBounds(item.primitive));
-    c.keys.clear();
-    c.keys.reserve(c.items.size());
-    for (size_t i = 0; i < c.items.size(); ++i) {
-        const QRectF b = c.bounds[i].normalized();
-        const DrawItem &item = c.items[i];
-        c.keys.push_back({float(b.left()), float(b.top()), float(b.right()), float(b.bottom()), item.layer,
-                          item.topLayer, item.color, item.entity});
-    }
-    c.grid.build(c.bounds);
+        if (viewports.empty() || !viewports.count(e))
+            flattener.flatten(e, c.items);
+    c.items.finish();
     c.linetypes.read(d);
     c.generation = m_drawing->generation();
     c.objects = d.objectRevision();
@@ -259,15 +247,28 @@ QRectF DrawingView::spaceExtents(bool shownOnly)
         }
     }
     const Cache &c = cacheFor(layout);
-    for (size_t i = 0; i < c.items.size(); ++i) {
-        const DrawItem &item = c.items[i];
-        if (shownOnly
-            && (!layerVisible(d, item.layer) || (item.topLayer != NoLayer && d.layerFrozen(item.topLayer))))
+    readLooks();
+    const auto look = [&](LayerId l) -> const LayerLook * {
+        return size_t(l) < m_looks.size() ? &m_looks[size_t(l)] : nullptr;
+    };
+    const auto &items = c.items.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ViewItems::Item &it = items[i];
+        if (shownOnly) {
+            const LayerLook *own = look(it.layer), *top = look(it.topLayer);
+            if ((own && !own->visible) || (top && top->frozen))
+                continue;
+        }
+        if (!std::isfinite(it.x0) || !std::isfinite(it.y0) || !std::isfinite(it.x1) || !std::isfinite(it.y1))
             continue;
-        const QRectF &r = c.bounds[i];
-        if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right())
-            || !std::isfinite(r.bottom()))
-            continue;
+        // The item's box as exact as its coordinates, unless it lies
+        // within what is already taken.
+        if (!b.isEmpty()) {
+            const QRectF have = b.rect();
+            if (it.x0 > have.left() && it.x1 < have.right() && it.y0 > have.top() && it.y1 < have.bottom())
+                continue;
+        }
+        const QRectF r = c.items.box(i);
         b.add(r.topLeft());
         b.add(r.bottomRight());
     }
@@ -385,17 +386,7 @@ void DrawingView::paintEvent(QPaintEvent *)
     const auto gs = groups();
     const Drawing &d = m_drawing->drawing();
     // The layers' state and colour, once for all items.
-    m_looks.clear();
-    for (int i = 0; i < d.layerCount(); ++i) {
-        const LayerId id = d.layerAt(i);
-        if (id >= LayerId(m_looks.size()))
-            m_looks.resize(size_t(id) + 1);
-        LayerLook &look = m_looks[size_t(id)];
-        look.visible = layerVisible(d, id);
-        look.frozen = d.layerFrozen(id);
-        look.locked = d.layerLocked(id);
-        look.color = 0xff000000u | Drawing::aciToRgb(d.layerColor(id));
-    }
+    readLooks();
     // Viewport frames first, the active one highlighted.
     if (m_drawing->activeLayout() != 0) {
         p.setTransform(m_view);
@@ -427,6 +418,30 @@ void DrawingView::paintEvent(QPaintEvent *)
     }
 }
 
+void DrawingView::readLooks()
+{
+    const Drawing &d = m_drawing->drawing();
+    m_looks.assign(m_looks.size(), LayerLook());
+    for (int i = 0; i < d.layerCount(); ++i) {
+        const LayerId id = d.layerAt(i);
+        if (id < 0)
+            continue;
+        if (id >= LayerId(m_looks.size()))
+            m_looks.resize(size_t(id) + 1);
+        LayerLook &look = m_looks[size_t(id)];
+        look.visible = layerVisible(d, id);
+        look.frozen = d.layerFrozen(id);
+        look.locked = d.layerLocked(id);
+        look.color = 0xff000000u | Drawing::aciToRgb(d.layerColor(id));
+        if (look.locked)
+            look.color = faded(QColor::fromRgb(look.color)).rgb(); // locked layers are drawn faded
+    }
+    for (int aci = 0; aci <= 256; ++aci) {
+        m_aci[aci] = 0xff000000u | Drawing::aciToRgb(aci == 256 ? 7 : aci);
+        m_aciFaded[aci] = faded(QColor::fromRgb(m_aci[aci])).rgb();
+    }
+}
+
 void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleSpace)
 {
     const QTransform total = g.toSpace * m_view;
@@ -449,12 +464,16 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     // Sizes on screen straight from the scale when nothing rotates.
     const bool axisAligned = total.type() <= QTransform::TxScale;
     const double sx = std::abs(total.m11()), sy = std::abs(total.m22());
+    const double m11 = total.m11(), m22 = total.m22(), dx = total.dx(), dy = total.dy();
+    const LayerLook *const looks = m_looks.data();
+    const size_t lookCount = m_looks.size();
     const auto look = [&](LayerId l) -> const LayerLook * {
-        return l >= 0 && size_t(l) < m_looks.size() ? &m_looks[size_t(l)] : nullptr;
+        return size_t(l) < lookCount ? looks + size_t(l) : nullptr;
     };
     const double pixelsPerUnit = std::sqrt(std::abs(total.determinant()));
     std::vector<double> scaledPattern;
-    const auto &items = g.cache->items;
+    const ViewItems &items = g.cache->items;
+    const LinetypeTable &linetypes = g.cache->linetypes;
     // The grid finds what lies in the visible part; a view of (almost)
     // everything goes through the items in order.
     QRectF itemSpace = visibleSpace;
@@ -462,90 +481,150 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
         itemSpace = itemSpace.intersected(*g.clip);
     if (!identity)
         itemSpace = spaceOfItem.inverted().mapRect(itemSpace);
-    const bool all = g.cache->grid.coversMost(itemSpace);
+    const bool all = items.grid().coversMost(itemSpace);
     if (!all)
-        g.cache->grid.query(itemSpace, m_visibleItems);
+        items.grid().query(itemSpace, m_visibleItems);
     const size_t count = all ? items.size() : m_visibleItems.size();
-    // Items smaller than a pixel are looked at through their keys only.
     const QRectF vis = visibleSpace.normalized();
-    const double vx0 = vis.left(), vy0 = vis.top(), vx1 = vis.right(), vy1 = vis.bottom();
-    const auto &keys = g.cache->keys;
+    const double vx0 = vis.left() - 1e-9, vy0 = vis.top() - 1e-9, vx1 = vis.right() + 1e-9,
+                 vy1 = vis.bottom() + 1e-9;
+    const bool quick = identity && axisAligned;
+    const bool picking = m_pick && !m_pick->members.empty();
+    // Solid lines of one colour are stroked together, a batch a colour.
+    std::unordered_map<QRgb, std::vector<QLineF>> batches;
+    const auto flush = [&](QRgb color, std::vector<QLineF> &lines) {
+        if (lines.empty())
+            return;
+        pen.setColor(QColor::fromRgb(color));
+        pen.setWidthF(1.0);
+        pen.setStyle(Qt::SolidLine);
+        p.setPen(pen);
+        penSet = false;
+        p.drawLines(lines.data(), int(lines.size()));
+        lines.clear();
+    };
+    const auto batch = [&](QRgb color) -> std::vector<QLineF> & {
+        std::vector<QLineF> &lines = batches[color];
+        if (lines.size() > 16384)
+            flush(color, lines);
+        return lines;
+    };
     for (size_t k = 0; k < count; ++k) {
         const size_t i = all ? k : m_visibleItems[k];
-        const Cache::Key &key = keys[i];
-        const LayerLook *own = look(key.layer);
-        const LayerLook *top = look(key.topLayer);
+        const ViewItems::Item &it = items.item(i);
+        const LayerLook *own = look(it.layer);
+        const LayerLook *top = look(it.topLayer);
         if ((own && !own->visible) || (top && top->frozen))
             continue;
-        if (!g.frozen.empty() && (g.frozen.count(key.layer) || g.frozen.count(key.topLayer)))
+        if (!g.frozen.empty() && (g.frozen.count(it.layer) || g.frozen.count(it.topLayer)))
             continue;
-        QRgb rgb = key.color == 256 ? (own ? own->color : 0xff000000u | Drawing::aciToRgb(7))
-                                    : 0xff000000u | Drawing::aciToRgb(key.color);
-        if (own && own->locked)
-            rgb = faded(QColor::fromRgb(rgb)).rgb(); // locked layers are drawn faded
-        const bool picked = m_pick && m_pick->members.count(key.entity);
-        if (identity && axisAligned && !picked) {
-            if (key.x1 < vx0 - 1e-9 || key.x0 > vx1 + 1e-9 || key.y1 < vy0 - 1e-9 || key.y0 > vy1 + 1e-9)
+        const QRgb rgb = it.color == 256 ? (own ? own->color : m_aci[7])
+                                         : (own && own->locked ? m_aciFaded[it.color] : m_aci[it.color]);
+        const bool picked = picking && m_pick->members.count(it.entity);
+        QSizeF onScreen;
+        if (quick && !picked) {
+            if (it.x1 < vx0 || it.x0 > vx1 || it.y1 < vy0 || it.y0 > vy1)
                 continue;
-            if ((key.x1 - key.x0) * sx < 1 && (key.y1 - key.y0) * sy < 1) {
+            onScreen = QSizeF((double(it.x1) - it.x0) * sx, (double(it.y1) - it.y0) * sy);
+            if (onScreen.width() < 1 && onScreen.height() < 1) {
                 ++m_painted;
-                m_pixels.dot(QPointF(total.m11() * (double(key.x0) + key.x1) / 2 + total.dx(),
-                                     total.m22() * (double(key.y0) + key.y1) / 2 + total.dy()),
+                m_pixels.dot(QPointF(m11 * (double(it.x0) + it.x1) / 2 + dx, m22 * (double(it.y0) + it.y1) / 2 + dy),
                              rgb);
                 continue;
             }
+        } else {
+            const QRectF box(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
+            const QRectF b = identity ? box : spaceOfItem.mapRect(box);
+            if (!b.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).intersects(visibleSpace)
+                && !(b.width() == 0 && b.height() == 0 && visibleSpace.contains(b.topLeft())))
+                continue;
+            onScreen = axisAligned ? QSizeF(box.width() * sx, box.height() * sy) : total.mapRect(box).size();
         }
-        const DrawItem &item = items[i];
-        const QRectF b = identity ? g.cache->bounds[i] : spaceOfItem.mapRect(g.cache->bounds[i]);
-        if (!b.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).intersects(visibleSpace) && !(b.width() == 0 && b.height() == 0 && visibleSpace.contains(b.topLeft())))
+        const Primitive::Kind kind = it.kind;
+        const std::span<const QPointF> pts =
+            kind == Primitive::Kind::Polyline ? items.points(i) : std::span<const QPointF>();
+        if (kind == Primitive::Kind::Polyline && pts.empty())
             continue;
-        const Primitive &prim = item.primitive;
         // Objects a few pixels large are set as pixels.
-        const QRectF &ib = g.cache->bounds[i];
-        const QSizeF onScreen = axisAligned ? QSizeF(ib.width() * sx, ib.height() * sy)
-                                            : total.mapRect(ib).size();
-        if (prim.kind == Primitive::Kind::Polyline && prim.points.empty())
-            continue;
-        if (!picked && prim.kind != Primitive::Kind::Text && onScreen.width() < 8 && onScreen.height() < 8) {
+        if (!picked && kind != Primitive::Kind::Text && onScreen.width() < 8 && onScreen.height() < 8) {
             ++m_painted;
             // Without rotation the mapping is a scale and a shift.
             const auto map = [&](const QPointF &pt) {
-                return axisAligned ? QPointF(total.m11() * pt.x() + total.dx(), total.m22() * pt.y() + total.dy())
-                                   : total.map(pt);
+                return axisAligned ? QPointF(m11 * pt.x() + dx, m22 * pt.y() + dy) : total.map(pt);
             };
             if (onScreen.width() < 1 && onScreen.height() < 1) {
-                m_pixels.dot(map(ib.center()), rgb);
-            } else if (prim.kind == Primitive::Kind::Polyline) {
-                QPointF last = map(prim.points.front());
+                m_pixels.dot(map(QPointF((double(it.x0) + it.x1) / 2, (double(it.y0) + it.y1) / 2)), rgb);
+            } else if (kind == Primitive::Kind::Polyline) {
+                QPointF last = map(pts.front());
                 const QPointF first = last;
-                for (size_t j = 1; j < prim.points.size(); ++j) {
-                    const QPointF next = map(prim.points[j]);
+                for (size_t j = 1; j < pts.size(); ++j) {
+                    const QPointF next = map(pts[j]);
                     m_pixels.line(last, next, rgb);
                     last = next;
                 }
-                if (prim.closed || prim.points.size() == 1)
+                if (it.closed || pts.size() == 1)
                     m_pixels.line(last, first, rgb);
             } else {
                 // A few pixels across: a few segments are enough.
-                if (prim.kind == Primitive::Kind::Circle) {
+                const ViewItems::Arc &arc = items.arc(i);
+                if (kind == Primitive::Kind::Circle) {
                     static const auto unit = [] {
                         std::array<QPointF, 13> u;
                         for (int j = 0; j <= 12; ++j)
                             u[size_t(j)] = QPointF(std::cos(j * M_PI / 6), std::sin(j * M_PI / 6));
                         return u;
                     }();
-                    QPointF last = map(prim.center + unit[0] * prim.radius);
+                    QPointF last = map(arc.center + unit[0] * arc.radius);
                     for (size_t j = 1; j < unit.size(); ++j) {
-                        const QPointF next = map(prim.center + unit[j] * prim.radius);
+                        const QPointF next = map(arc.center + unit[j] * arc.radius);
                         m_pixels.line(last, next, rgb);
                         last = next;
                     }
                 } else {
-                    const auto pts = arcPolyline(prim, 12);
-                    for (size_t j = 1; j < pts.size(); ++j)
-                        m_pixels.line(map(pts[j - 1]), map(pts[j]), rgb);
+                    const auto apts = arcPolyline(arc, false, 12);
+                    for (size_t j = 1; j < apts.size(); ++j)
+                        m_pixels.line(map(apts[j - 1]), map(apts[j]), rgb);
                 }
             }
+            continue;
+        }
+        ++m_painted;
+        // The dash pattern: ByLayer through the layer's linetype, read once
+        // a frame and layer.
+        const std::vector<double> *pattern = nullptr;
+        if (!picked && kind != Primitive::Kind::Text) {
+            const QString &linetype = items.linetype(i);
+            const std::vector<double> *base = nullptr;
+            if (linetype.isEmpty()) {
+                const LayerId ll = items.linetypeLayer(i);
+                if (ll != NoLayer && size_t(ll) < lookCount) {
+                    LayerLook &l = m_looks[size_t(ll)];
+                    if (!l.patternRead) {
+                        l.patternRead = true;
+                        l.pattern = d.layerExists(ll) ? linetypes.basePattern(d.layerLinetype(ll)) : nullptr;
+                    }
+                    base = l.pattern;
+                }
+            } else {
+                base = linetypes.basePattern(linetype);
+            }
+            pattern = linetypes.scaled(base, items.linetypeScale(i), scaledPattern);
+        }
+        // Solid lines and arcs go into their colour's batch.
+        if (!picked && !pattern && kind == Primitive::Kind::Polyline
+            && !(pts.size() == 2 && pts[0] == pts[1])) {
+            std::vector<QLineF> &lines = batch(rgb);
+            for (size_t j = 1; j < pts.size(); ++j)
+                lines.emplace_back(pts[j - 1], pts[j]);
+            if (it.closed && pts.size() > 2)
+                lines.emplace_back(pts.back(), pts.front());
+            continue;
+        }
+        if (!picked && !pattern && kind == Primitive::Kind::Arc) {
+            const auto apts = arcPolyline(items.arc(i), false);
+            std::vector<QLineF> &lines = batch(rgb);
+            for (size_t j = 1; j < apts.size(); ++j)
+                lines.emplace_back(apts[j - 1], apts[j]);
             continue;
         }
         if (!penSet || rgb != penColor || picked != penPicked) {
@@ -557,63 +636,63 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             penPicked = picked;
             penSet = true;
         }
-        ++m_painted;
-        const std::vector<double> *pattern =
-            picked || prim.kind == Primitive::Kind::Text ? nullptr
-                                                         : g.cache->linetypes.patternOf(d, item, scaledPattern);
-        switch (prim.kind) {
+        switch (kind) {
         case Primitive::Kind::Polyline: {
-            if (prim.points.size() == 2 && prim.points[0] == prim.points[1]) {
-                p.drawPoint(prim.points[0]);
+            if (pts.size() == 2 && pts[0] == pts[1]) {
+                p.drawPoint(pts[0]);
                 break;
             }
             if (pattern) {
-                drawDashed(p, prim.points, prim.closed, *pattern, pixelsPerUnit);
+                drawDashed(p, std::vector<QPointF>(pts.begin(), pts.end()), it.closed, *pattern, pixelsPerUnit);
                 break;
             }
-            QPolygonF poly(prim.points.begin(), prim.points.end());
-            if (prim.closed)
-                p.drawPolygon(poly);
+            if (it.closed)
+                p.drawPolygon(pts.data(), int(pts.size()));
             else
-                p.drawPolyline(poly);
+                p.drawPolyline(pts.data(), int(pts.size()));
             break;
         }
-        case Primitive::Kind::Circle:
+        case Primitive::Kind::Circle: {
+            const ViewItems::Arc &arc = items.arc(i);
             if (pattern)
-                drawDashed(p, arcPolyline(prim), true, *pattern, pixelsPerUnit);
+                drawDashed(p, arcPolyline(arc, true), true, *pattern, pixelsPerUnit);
             else
-                p.drawEllipse(prim.center, prim.radius, prim.radius);
+                p.drawEllipse(arc.center, arc.radius, arc.radius);
             break;
+        }
         case Primitive::Kind::Arc: {
-            const auto pts = arcPolyline(prim);
+            const auto apts = arcPolyline(items.arc(i), false);
             if (pattern)
-                drawDashed(p, pts, false, *pattern, pixelsPerUnit);
+                drawDashed(p, apts, false, *pattern, pixelsPerUnit);
             else
-                p.drawPolyline(QPolygonF(pts.begin(), pts.end()));
+                p.drawPolyline(apts.data(), int(apts.size()));
             break;
         }
         case Primitive::Kind::Text: {
-            const double a = prim.rotation * M_PI / 180.0;
-            const QPointF origin = total.map(prim.position);
-            const QPointF dir = total.map(prim.position + QPointF(std::cos(a), std::sin(a))) - origin;
-            const QPointF up = total.map(prim.position + QPointF(-std::sin(a), std::cos(a))) - origin;
-            const double px = std::hypot(up.x(), up.y()) * prim.height * 1.4;
+            const ViewItems::Text &text = items.text(i);
+            const double a = text.rotation * M_PI / 180.0;
+            const QPointF origin = total.map(text.position);
+            const QPointF dir = total.map(text.position + QPointF(std::cos(a), std::sin(a))) - origin;
+            const QPointF up = total.map(text.position + QPointF(-std::sin(a), std::cos(a))) - origin;
+            const double px = std::hypot(up.x(), up.y()) * text.height * 1.4;
             if (px < 2.0 || px > 4000)
                 break;
             p.save();
             p.resetTransform();
             p.translate(origin);
             p.rotate(std::atan2(dir.y(), dir.x()) * 180.0 / M_PI);
-            p.scale(prim.widthFactor, 1.0);
+            p.scale(text.widthFactor, 1.0);
             QFont f = font();
             f.setPixelSize(std::max(1, static_cast<int>(px)));
             p.setFont(f);
-            p.drawText(QPointF(0, 0), prim.text);
+            p.drawText(QPointF(0, 0), text.text);
             p.restore();
             break;
         }
         }
     }
+    for (auto &[color, lines] : batches)
+        flush(color, lines);
     if (m_pixels.used()) {
         p.resetTransform();
         p.drawImage(QPoint(0, 0), m_pixels.image());
@@ -749,14 +828,16 @@ EntityId DrawingView::entityAt(const QPointF &widgetPos)
         const QPointF at = inv.map(widgetPos);
         const double perPixel = QLineF(inv.map(QPointF(0, 0)), inv.map(QPointF(1, 0))).length();
         const double tol = kPickTolerance * perPixel;
-        const auto &items = g.cache->items;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const DrawItem &item = items[i];
-            if (!g.cache->bounds[i].adjusted(-tol, -tol, tol, tol).contains(at))
+        const ViewItems &items = g.cache->items;
+        std::vector<std::uint32_t> near;
+        items.grid().query(QRectF(at - QPointF(tol, tol), at + QPointF(tol, tol)), near);
+        for (const std::uint32_t i : near) {
+            const ViewItems::Item &item = items.item(i);
+            if (!QRectF(QPointF(item.x0, item.y0), QPointF(item.x1, item.y1)).adjusted(-tol, -tol, tol, tol).contains(at))
                 continue;
             if (!layerVisible(d, item.layer) || g.frozen.count(item.layer))
                 continue;
-            const double dist = distanceTo(item.primitive, at) / perPixel;
+            const double dist = distanceTo(items.primitive(i), at) / perPixel;
             if (dist <= bestDistance) {
                 bestDistance = dist;
                 best = item.entity;
@@ -778,12 +859,12 @@ std::vector<EntityId> DrawingView::entitiesIn(const QRectF &spaceRect, bool cros
     for (const Group &g : groups()) {
         if (!g.pickable)
             continue;
-        const auto &items = g.cache->items;
+        const ViewItems &items = g.cache->items;
         for (size_t i = 0; i < items.size(); ++i) {
-            const DrawItem &item = items[i];
+            const ViewItems::Item &item = items.item(i);
             if (!layerVisible(d, item.layer) || g.frozen.count(item.layer))
                 continue;
-            const QRectF b = g.toSpace.mapRect(g.cache->bounds[i]);
+            const QRectF b = g.toSpace.mapRect(items.box(i));
             const bool inside = spaceRect.contains(b);
             const bool touches = inside || spaceRect.intersects(b)
                                  || (b.width() == 0 && b.height() == 0 && spaceRect.contains(b.topLeft()));

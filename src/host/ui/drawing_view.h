@@ -10,6 +10,7 @@
 #include "host/flatten.h"
 #include "host/host.h"
 #include "host/ui/linetype_dashes.h"
+#include "host/ui/view_items.h"
 #include "host/ui/view_raster.h"
 
 #include <QColor>
@@ -83,17 +84,7 @@ private:
     struct Cache {
         quint64 generation = ~0ull;
         std::uint64_t objects = ~0ull; // Drawing::objectRevision the items were made at
-        std::vector<DrawItem> items;
-        std::vector<QRectF> bounds;
-        // What a paint looks at first, in one small record an item.
-        struct Key {
-            float x0, y0, x1, y1; // the bounds
-            LayerId layer, topLayer;
-            int color;
-            EntityId entity;
-        };
-        std::vector<Key> keys;
-        ItemGrid grid;
+        ViewItems items;
         LinetypeTable linetypes;
     };
     // What a paint needs of each layer, read once a frame.
@@ -101,7 +92,10 @@ private:
         bool visible = true;
         bool frozen = false;
         bool locked = false;
-        QRgb color = 0xffffffff;
+        QRgb color = 0xffffffff; // faded when locked
+        // The pattern of the layer's linetype, looked up on first use.
+        bool patternRead = false;
+        const std::vector<double> *pattern = nullptr;
     };
     // One set of items drawn with one transformation (model space inside a
     // viewport, or a space itself).
@@ -119,6 +113,7 @@ private:
     void fit(QRectF r);
     void rememberView(); // for zoomPrevious
     void paintGroup(QPainter &p, const Group &g, const QRectF &visibleSpace);
+    void readLooks(); // m_looks and the colour tables, from the drawing
     std::vector<EntityId> entitiesIn(const QRectF &spaceRect, bool crossing);
     EntityId entityAt(const QPointF &widgetPos);
     QString viewKey() const;
@@ -137,6 +132,8 @@ private:
     bool m_panRemembered = false; // this pan's start is in m_previous
     int m_painted = 0;
     std::vector<LayerLook> m_looks; // by layer id, for the paint under way
+    QRgb m_aci[257] = {};           // the colours by number, for the paint under way
+    QRgb m_aciFaded[257] = {};
     PixelLayer m_pixels;
     std::vector<std::uint32_t> m_visibleItems;
 

@@ -17,21 +17,41 @@ void LinetypeTable::read(const Drawing &drawing)
 const std::vector<double> *LinetypeTable::patternOf(const Drawing &drawing, const DrawItem &item,
                                                     std::vector<double> &scratch) const
 {
-    if (m_patterns.empty())
-        return nullptr;
-    QString name = item.linetype;
+    return patternOf(drawing, item.linetype, item.linetypeLayer, item.linetypeScale, scratch);
+}
+
+const std::vector<double> *LinetypeTable::patternOf(const Drawing &drawing, const QString &linetype,
+                                                    LayerId linetypeLayer, double linetypeScale,
+                                                    std::vector<double> &scratch) const
+{
+    QString name = linetype;
     if (name.isEmpty()) {
-        if (item.linetypeLayer == NoLayer || !drawing.layerExists(item.linetypeLayer))
+        if (linetypeLayer == NoLayer || !drawing.layerExists(linetypeLayer))
             return nullptr;
-        name = drawing.layerLinetype(item.linetypeLayer);
+        name = drawing.layerLinetype(linetypeLayer);
     }
-    const auto it = m_patterns.find(name.toUpper());
+    return scaled(basePattern(name), linetypeScale, scratch);
+}
+
+const std::vector<double> *LinetypeTable::basePattern(const QString &linetype) const
+{
+    if (m_patterns.empty() || linetype.isEmpty())
+        return nullptr;
+    const auto it = m_patterns.find(linetype.toUpper());
     if (it == m_patterns.end() || it->second.empty())
         return nullptr;
-    const double scale = m_ltscale * (item.linetypeScale > 0 ? item.linetypeScale : 1.0);
-    scratch.resize(it->second.size());
+    return &it->second;
+}
+
+const std::vector<double> *LinetypeTable::scaled(const std::vector<double> *base, double linetypeScale,
+                                                 std::vector<double> &scratch) const
+{
+    if (!base)
+        return nullptr;
+    const double scale = m_ltscale * (linetypeScale > 0 ? linetypeScale : 1.0);
+    scratch.resize(base->size());
     for (size_t i = 0; i < scratch.size(); ++i)
-        scratch[i] = it->second[i] * scale;
+        scratch[i] = (*base)[i] * scale;
     return &scratch;
 }
 

@@ -23,7 +23,16 @@ public:
     // or null for a solid line.
     const std::vector<double> *patternOf(const Drawing &drawing, const DrawItem &item,
                                          std::vector<double> &scratch) const;
+    // The same for a linetype name (empty: the one of linetypeLayer) and
+    // the object's linetype scale.
+    const std::vector<double> *patternOf(const Drawing &drawing, const QString &linetype, LayerId linetypeLayer,
+                                         double linetypeScale, std::vector<double> &scratch) const;
     double ltscale() const { return m_ltscale; }
+    // The pattern of a linetype as the table gives it (null: solid), and
+    // that pattern times $LTSCALE and the object's scale, into scratch.
+    const std::vector<double> *basePattern(const QString &linetype) const;
+    const std::vector<double> *scaled(const std::vector<double> *base, double linetypeScale,
+                                      std::vector<double> &scratch) const;
 
 private:
     std::map<QString, std::vector<double>> m_patterns; // upper-case names

@@ -27,56 +27,43 @@ void ItemGrid::clear()
 
 void ItemGrid::build(const std::vector<QRectF> &bounds)
 {
-    clear();
-    m_count = bounds.size();
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool any = false;
-    for (const QRectF &b : bounds) {
-        if (!finiteRect(b))
-            continue;
-        const QRectF r = b.normalized();
-        if (!any) {
-            x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
-            any = true;
-        } else {
-            x0 = std::min(x0, r.left()), y0 = std::min(y0, r.top());
-            x1 = std::max(x1, r.right()), y1 = std::max(y1, r.bottom());
-        }
-    }
-    if (!any)
-        return;
-    m_extent = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    build(bounds.size(), [&](std::size_t i) { return bounds[i]; });
+}
+
+void ItemGrid::setExtent(const QRectF &extent)
+{
+    m_extent = extent;
     // About four items a cell, at most a million cells.
-    const double cells = std::clamp(double(bounds.size()) / 4.0, 1.0, 1e6);
+    const double cells = std::clamp(double(m_count) / 4.0, 1.0, 1e6);
     const double w = std::max(m_extent.width(), 1e-9), h = std::max(m_extent.height(), 1e-9);
     const double side = std::sqrt(w * h / cells);
     m_cols = int(std::clamp(std::ceil(w / side), 1.0, 4096.0));
     m_rows = int(std::clamp(std::ceil(h / side), 1.0, 4096.0));
     m_cellW = w / m_cols;
     m_cellH = h / m_rows;
-    // An item goes to the cell of its centre when it is no larger than a
-    // cell; a query widened by half a cell then finds it.
-    std::vector<std::int32_t> cellOf(bounds.size(), -1);
     m_cellStart.assign(size_t(m_cols) * size_t(m_rows) + 1, 0);
-    for (size_t i = 0; i < bounds.size(); ++i) {
-        const QRectF r = bounds[i].normalized();
-        if (!finiteRect(r) || r.width() > m_cellW || r.height() > m_cellH) {
-            m_large.push_back(std::uint32_t(i));
-            continue;
-        }
-        const QPointF c = r.center();
-        const int cx = std::clamp(int((c.x() - x0) / m_cellW), 0, m_cols - 1);
-        const int cy = std::clamp(int((c.y() - y0) / m_cellH), 0, m_rows - 1);
-        cellOf[i] = cy * m_cols + cx;
-        ++m_cellStart[size_t(cellOf[i]) + 1];
-    }
+}
+
+bool ItemGrid::place(const QRectF &r, std::int32_t &cell) const
+{
+    if (!finiteRect(r) || r.width() > m_cellW || r.height() > m_cellH)
+        return false;
+    const QPointF c = r.center();
+    const int cx = std::clamp(int((c.x() - m_extent.left()) / m_cellW), 0, m_cols - 1);
+    const int cy = std::clamp(int((c.y() - m_extent.top()) / m_cellH), 0, m_rows - 1);
+    cell = cy * m_cols + cx;
+    return true;
+}
+
+void ItemGrid::fill(const std::vector<std::int32_t> &cellOf)
+{
     for (size_t c = 1; c < m_cellStart.size(); ++c)
         m_cellStart[c] += m_cellStart[c - 1];
     m_cellItems.resize(m_cellStart.back());
-    std::vector<std::uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (size_t i = 0; i < bounds.size(); ++i)
+    std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (size_t i = 0; i < cellOf.size(); ++i)
         if (cellOf[i] >= 0)
-            m_cellItems[fill[size_t(cellOf[i])]++] = std::uint32_t(i);
+            m_cellItems[next[size_t(cellOf[i])]++] = std::uint32_t(i);
 }
 
 bool ItemGrid::coversMost(const QRectF &r) const

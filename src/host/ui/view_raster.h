@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QRgb>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +22,9 @@ namespace host {
 class ItemGrid {
 public:
     void build(const std::vector<QRectF> &bounds);
+    // The same over count items whose boxes boxOf(i) gives (QRectF).
+    template <typename BoxOf>
+    void build(std::size_t count, BoxOf boxOf);
     void clear();
     // The items whose box may meet r, in ascending order.
     void query(const QRectF &r, std::vector<std::uint32_t> &out) const;
@@ -28,6 +33,10 @@ public:
     bool coversMost(const QRectF &r) const;
 
 private:
+    bool place(const QRectF &box, std::int32_t &cell) const;
+    void setExtent(const QRectF &extent);
+    void fill(const std::vector<std::int32_t> &cellOf);
+
     QRectF m_extent;
     int m_cols = 0, m_rows = 0;
     double m_cellW = 1, m_cellH = 1;
@@ -36,6 +45,41 @@ private:
     std::vector<std::uint32_t> m_large;
     std::size_t m_count = 0;
 };
+
+template <typename BoxOf>
+void ItemGrid::build(std::size_t count, BoxOf boxOf)
+{
+    clear();
+    m_count = count;
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const QRectF r = QRectF(boxOf(i)).normalized();
+        if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right())
+            || !std::isfinite(r.bottom()))
+            continue;
+        if (!any) {
+            x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+            any = true;
+        } else {
+            x0 = std::min(x0, r.left()), y0 = std::min(y0, r.top());
+            x1 = std::max(x1, r.right()), y1 = std::max(y1, r.bottom());
+        }
+    }
+    if (!any)
+        return;
+    setExtent(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
+    // An item goes to the cell of its centre when it is no larger than a
+    // cell; a query widened by half a cell then finds it.
+    std::vector<std::int32_t> cellOf(count, -1);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!place(QRectF(boxOf(i)).normalized(), cellOf[i]))
+            m_large.push_back(std::uint32_t(i));
+        else
+            ++m_cellStart[std::size_t(cellOf[i]) + 1];
+    }
+    fill(cellOf);
+}
 
 // Pixels set straight into an image of the widget's size, composed over the
 // painted frame at the end.

@@ -1,0 +1,224 @@
+#include "host/ui/view_items.h"
+
+#include <cmath>
+#include <limits>
+
+namespace host {
+
+namespace {
+
+// A float no larger (lo) or no smaller (hi) than v.
+float floatBelow(double v)
+{
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+float floatAbove(double v)
+{
+    const float f = float(v);
+    return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
+QRectF textBox(const ViewItems::Text &t)
+{
+    Primitive p;
+    p.kind = Primitive::Kind::Text;
+    p.position = t.position;
+    p.height = t.height;
+    p.rotation = t.rotation;
+    p.widthFactor = t.widthFactor;
+    p.text = t.text;
+    BoundsBuilder b;
+    b.add(p);
+    return b.rect();
+}
+
+} // namespace
+
+std::vector<QPointF> arcPolyline(const ViewItems::Arc &arc, bool full, int maxSegments)
+{
+    std::vector<QPointF> pts;
+    double sweep = full ? 360 : arc.endAngle - arc.startAngle;
+    while (sweep <= 0)
+        sweep += 360;
+    const int n = std::min(maxSegments, std::max(8, static_cast<int>(std::ceil(sweep / 5.0))));
+    pts.reserve(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double a = (arc.startAngle + sweep * i / n) * M_PI / 180.0;
+        pts.emplace_back(arc.center.x() + arc.radius * std::cos(a), arc.center.y() + arc.radius * std::sin(a));
+    }
+    return pts;
+}
+
+void ViewItems::clear()
+{
+    m_items.clear();
+    m_extra.clear();
+    m_points.clear();
+    m_arcs.clear();
+    m_texts.clear();
+    m_styles.assign(1, Style());
+    m_styleIndex.clear();
+    m_lastStyle = 0;
+    m_grid.clear();
+}
+
+void ViewItems::reserve(size_t items)
+{
+    m_items.reserve(items);
+    m_extra.reserve(items);
+    m_points.reserve(items * 2);
+}
+
+std::uint32_t ViewItems::styleOf(const ItemLook &look)
+{
+    const QString empty;
+    const QString &name = look.linetype ? *look.linetype : empty;
+    const double scale = look.linetypeScale;
+    if (m_styles.empty())
+        m_styles.assign(1, Style());
+    if (name.isEmpty() && scale == 1)
+        return 0;
+    const Style &last = m_styles[m_lastStyle];
+    if (last.scale == scale && last.linetype == name)
+        return m_lastStyle;
+    auto it = m_styleIndex.find({name, scale});
+    if (it == m_styleIndex.end()) {
+        it = m_styleIndex.emplace(std::make_pair(name, scale), std::uint32_t(m_styles.size())).first;
+        m_styles.push_back({name, scale});
+    }
+    m_lastStyle = it->second;
+    return m_lastStyle;
+}
+
+void ViewItems::push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra)
+{
+    Item item;
+    item.x0 = floatBelow(box.left());
+    item.y0 = floatBelow(box.top());
+    item.x1 = floatAbove(box.right());
+    item.y1 = floatAbove(box.bottom());
+    item.layer = look.layer;
+    item.topLayer = look.topLayer;
+    item.entity = look.entity;
+    item.color = std::int16_t(look.color);
+    item.kind = kind;
+    item.closed = closed;
+    extra.style = styleOf(look);
+    extra.linetypeLayer = look.linetypeLayer;
+    m_items.push_back(item);
+    m_extra.push_back(extra);
+}
+
+void ViewItems::polyline(const ItemLook &look, const QPointF *points, size_t count, bool closed)
+{
+    // The box of the finite points (none: not finite, left to the grid's
+    // list of large items and never drawn as a pixel).
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double x = points[i].x(), y = points[i].y();
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        if (!any) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            any = true;
+        } else {
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    const QRectF box = any ? QRectF(QPointF(x0, y0), QPointF(x1, y1))
+                           : QRectF(QPointF(std::numeric_limits<double>::quiet_NaN(), 0), QSizeF(0, 0));
+    Extra extra;
+    extra.first = std::uint32_t(m_points.size());
+    extra.count = std::uint32_t(count);
+    m_points.insert(m_points.end(), points, points + count);
+    push(look, Primitive::Kind::Polyline, closed, box, extra);
+}
+
+void ViewItems::arc(const ItemLook &look, QPointF center, double radius, double startAngle, double endAngle,
+                    bool full)
+{
+    Extra extra;
+    extra.first = std::uint32_t(m_arcs.size());
+    m_arcs.push_back({center, radius, startAngle, endAngle});
+    const QRectF box(center - QPointF(radius, radius), center + QPointF(radius, radius));
+    push(look, full ? Primitive::Kind::Circle : Primitive::Kind::Arc, false, box, extra);
+}
+
+void ViewItems::text(const ItemLook &look, QPointF position, double height, double rotation, double widthFactor,
+                     const QString &text)
+{
+    Extra extra;
+    extra.first = std::uint32_t(m_texts.size());
+    m_texts.push_back({position, height, rotation, widthFactor, text});
+    push(look, Primitive::Kind::Text, false, textBox(m_texts.back()), extra);
+}
+
+Primitive ViewItems::primitive(size_t i) const
+{
+    Primitive p;
+    const Item &item = m_items[i];
+    p.kind = item.kind;
+    p.closed = item.closed;
+    switch (item.kind) {
+    case Primitive::Kind::Polyline: {
+        const auto pts = points(i);
+        p.points.assign(pts.begin(), pts.end());
+        break;
+    }
+    case Primitive::Kind::Circle:
+    case Primitive::Kind::Arc: {
+        const Arc &a = arc(i);
+        p.center = a.center;
+        p.radius = a.radius;
+        p.startAngle = a.startAngle;
+        p.endAngle = a.endAngle;
+        break;
+    }
+    case Primitive::Kind::Text: {
+        const Text &t = text(i);
+        p.position = t.position;
+        p.height = t.height;
+        p.rotation = t.rotation;
+        p.widthFactor = t.widthFactor;
+        p.text = t.text;
+        break;
+    }
+    }
+    return p;
+}
+
+QRectF ViewItems::box(size_t i) const
+{
+    const Item &item = m_items[i];
+    switch (item.kind) {
+    case Primitive::Kind::Polyline: {
+        BoundsBuilder b;
+        for (const QPointF &pt : points(i))
+            b.add(pt);
+        return b.rect();
+    }
+    case Primitive::Kind::Circle:
+    case Primitive::Kind::Arc: {
+        const Arc &a = arc(i);
+        return QRectF(a.center - QPointF(a.radius, a.radius), a.center + QPointF(a.radius, a.radius));
+    }
+    case Primitive::Kind::Text:
+        return textBox(text(i));
+    }
+    return QRectF();
+}
+
+void ViewItems::finish()
+{
+    m_grid.build(m_items.size(), [&](size_t i) {
+        const Item &it = m_items[i];
+        return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
+    });
+}
+
+} // namespace host

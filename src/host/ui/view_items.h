@@ -1,0 +1,106 @@
+// The flat pieces of one space as the view keeps them: a small record a
+// piece for what every frame looks at (box, layers, colour), the points,
+// arcs and texts in lists of their own, and the grid over the boxes.  A
+// million objects take a few dozen bytes each and no allocation each.
+#pragma once
+
+#include "host/flatten.h"
+#include "host/ui/view_raster.h"
+
+#include <QPolygonF>
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+namespace host {
+
+class ViewItems : public FlatSink {
+public:
+    // What a frame reads of every piece.  The box is rounded outwards to
+    // floats, so it holds the piece.
+    struct Item {
+        float x0, y0, x1, y1;
+        LayerId layer;
+        LayerId topLayer;
+        EntityId entity;
+        std::int16_t color; // 1..256 (256: the layer's)
+        Primitive::Kind kind;
+        bool closed;
+    };
+    struct Arc {
+        QPointF center;
+        double radius, startAngle, endAngle;
+    };
+    struct Text {
+        QPointF position;
+        double height, rotation, widthFactor;
+        QString text;
+    };
+
+    void clear();
+    void reserve(size_t items);
+    size_t size() const { return m_items.size(); }
+    const std::vector<Item> &items() const { return m_items; }
+    const Item &item(size_t i) const { return m_items[i]; }
+
+    // The points of a polyline piece.
+    std::span<const QPointF> points(size_t i) const
+    {
+        const Extra &x = m_extra[i];
+        return {m_points.data() + x.first, x.count};
+    }
+    const Arc &arc(size_t i) const { return m_arcs[m_extra[i].first]; }
+    const Text &text(size_t i) const { return m_texts[m_extra[i].first]; }
+    // The linetype (empty: ByLayer through linetypeLayer) and its scale.
+    const QString &linetype(size_t i) const { return m_styles[m_extra[i].style].linetype; }
+    double linetypeScale(size_t i) const { return m_styles[m_extra[i].style].scale; }
+    LayerId linetypeLayer(size_t i) const { return m_extra[i].linetypeLayer; }
+
+    // The piece as a primitive, and its exact box (texts approximated as
+    // BoundsBuilder does).
+    Primitive primitive(size_t i) const;
+    QRectF box(size_t i) const;
+
+    // Builds the grid over the boxes once every piece is in.
+    void finish();
+    const ItemGrid &grid() const { return m_grid; }
+
+    // FlatSink
+    void polyline(const ItemLook &look, const QPointF *points, size_t count, bool closed) override;
+    void arc(const ItemLook &look, QPointF center, double radius, double startAngle, double endAngle,
+             bool full) override;
+    void text(const ItemLook &look, QPointF position, double height, double rotation, double widthFactor,
+              const QString &text) override;
+
+private:
+    struct Extra {
+        std::uint32_t first = 0; // into m_points, m_arcs or m_texts
+        std::uint32_t count = 0; // points of a polyline
+        std::uint32_t style = 0; // into m_styles
+        LayerId linetypeLayer = NoLayer;
+    };
+    struct Style {
+        QString linetype;
+        double scale = 1;
+    };
+    void push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra);
+    std::uint32_t styleOf(const ItemLook &look);
+
+    std::vector<Item> m_items;
+    std::vector<Extra> m_extra;
+    std::vector<QPointF> m_points;
+    std::vector<Arc> m_arcs;
+    std::vector<Text> m_texts;
+    std::vector<Style> m_styles;
+    std::map<std::pair<QString, double>, std::uint32_t> m_styleIndex;
+    std::uint32_t m_lastStyle = 0;
+    ItemGrid m_grid;
+};
+
+// Points along a circle or an arc, a segment each 5 degrees (at least 8),
+// or at most maxSegments.
+std::vector<QPointF> arcPolyline(const ViewItems::Arc &arc, bool full, int maxSegments = 1 << 30);
+
+} // namespace host
