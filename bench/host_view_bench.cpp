@@ -15,6 +15,7 @@
 #include "host/open_drawing.h"
 #include "host/ui/drawing_view.h"
 #include "host/ui/host_window.h"
+#include "host/ui/view_items.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -115,8 +116,26 @@ int main(int argc, char **argv)
     }
 
     // The load alone, the measure of everything else.
-    const Took load = timed([&] { host::Drawing::load(path); });
+    std::unique_ptr<host::Drawing> loaded;
+    const Took load = timed([&] { loaded = host::Drawing::load(path); });
     std::printf("load                                   %8.3f s\n", load.wall);
+    // What the view makes of model space: every object read and flattened,
+    // the grid over the pieces.
+    {
+        host::ViewItems items;
+        const Took flat = timed([&] {
+            const std::vector<host::EntityId> entities = loaded->layoutEntities(0);
+            items.reserve(entities.size());
+            host::Flattener flattener(*loaded);
+            for (host::EntityId e : entities)
+                flattener.flatten(e, items);
+        });
+        const Took grid = timed([&] { items.finish(); });
+        std::printf("  view pieces made                     %8.3f s CPU  (%.2fx the load; %zu pieces)\n", flat.cpu,
+                    flat.wall / load.wall, items.size());
+        std::printf("  grid over the pieces                 %8.3f s CPU\n", grid.cpu);
+    }
+    loaded.reset();
 
     // The host with its window, the drawing shown, its first frame.
     host::HostRegistry hosts;

@@ -206,6 +206,10 @@ void emitText(Context &ctx, const Inherit &in, LayerId layer, int color, QPointF
 {
     if (text.isEmpty() || height <= 0)
         return;
+    if (in.transform.isIdentity()) {
+        ctx.sink->text(lookOf(ctx, layer, color), pos, height, rotationDeg, widthFactor, text);
+        return;
+    }
     const QPointF position = in.transform.map(pos);
     const QPointF dirEnd = in.transform.map(pos + QPointF(std::cos(rotationDeg * kDeg), std::sin(rotationDeg * kDeg)));
     const QPointF upEnd = in.transform.map(pos + QPointF(-std::sin(rotationDeg * kDeg), std::cos(rotationDeg * kDeg)));

@@ -31,8 +31,19 @@ QString typeName(std::string_view type)
             v.push_back(QString::fromLatin1(n));
         return v;
     }();
+    const auto same = [&](const char *name) {
+        size_t k = 0;
+        for (; name[k]; ++k) {
+            if (k >= type.size())
+                return false;
+            const char c = type[k] >= 'a' && type[k] <= 'z' ? char(type[k] - 32) : type[k];
+            if (c != name[k])
+                return false;
+        }
+        return k == type.size();
+    };
     for (size_t i = 0; i < count; ++i)
-        if (ieq(type, names[i]))
+        if (same(names[i]))
             return known[i];
     return QString::fromLatin1(type.data(), qsizetype(type.size())).toUpper();
 }
@@ -83,8 +94,8 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
     double v40 = 0, v41 = 1, v42 = 1, v43 = 1, v44 = 0, v45 = 0, v50 = 0, v51 = 360;
     bool h41 = false;
     int i70 = 0, i71 = 0, i72 = 0, i73 = 0, i74 = 0;
-    bool lw = ieq(type, "LWPOLYLINE");
-    bool spline = ieq(type, "SPLINE");
+    const bool lw = g.type == QLatin1String("LWPOLYLINE");
+    const bool spline = g.type == QLatin1String("SPLINE");
     QString text3;
     std::string raw1;
     std::string raw3;

@@ -53,7 +53,10 @@ std::map<QString, std::vector<double>> Drawing::linetypePatterns() const
     std::map<QString, std::vector<double>> out;
     std::vector<Group> gs;
     for (std::int32_t r = 0; r < std::int32_t(d->recs.size()); ++r) {
-        if (d->recs[size_t(r)].deleted)
+        // Linetypes are table entries: objects (a million in a large
+        // drawing) are passed over by their kind.
+        const RecKind kind = d->recs[size_t(r)].kind;
+        if (d->recs[size_t(r)].deleted || kind == RecKind::Entity || kind == RecKind::Object)
             continue;
         const std::string_view bytes = d->recBytes(r);
         if (!isLtypeRecord(bytes, d->fmt, gs))
