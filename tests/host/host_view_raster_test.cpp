@@ -2,10 +2,12 @@
 // part of the space, objects a few pixels large are set as pixels in their
 // colours (hidden layers left out), and a zoomed view draws only what it
 // shows.
+#include "dxf_test_util.h"
 #include "host_test_support.h"
 
 #include "host/ui/drawing_view.h"
 #include "host/ui/host_window.h"
+#include "host/ui/view_items.h"
 #include "host/ui/view_raster.h"
 
 #include <QApplication>
@@ -100,6 +102,97 @@ TEST(ViewGrid, PixelLinesReachBothEndsAndStayInTheImage)
     for (int x = 0; x < 20; ++x)
         EXPECT_EQ(img.pixel(x, 5), red) << x;
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+}
+
+namespace {
+
+// Drawings with every kind of object: the host's test drawing, the example
+// and the samples.
+std::vector<std::pair<QString, std::unique_ptr<host::Drawing>>> drawingsOfEveryKind()
+{
+    std::vector<std::pair<QString, std::unique_ptr<host::Drawing>>> out;
+    out.emplace_back(QStringLiteral("test drawing"), host::Drawing::fromBytes(hosttest::testDrawing()));
+    out.emplace_back(QStringLiteral("example"), host::Drawing::load(dxftest::examplePath()));
+    if (dxftest::haveSamples())
+        for (const QString &name : dxftest::sampleNames())
+            out.emplace_back(name, host::Drawing::load(dxftest::samplesDir() + QLatin1Char('/') + name));
+    return out;
+}
+
+} // namespace
+
+// The view's compact pieces hold exactly what the primitives of each object
+// are (read one object after another with the same scratch lists), and
+// the colour and linetype read with the geometry are those the object's
+// own accessors give.
+TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
+{
+    size_t pieces = 0;
+    for (const auto &[name, d] : drawingsOfEveryKind()) {
+        SCOPED_TRACE(name.toStdString());
+        for (int layout = 0; layout < int(d->layouts().size()); ++layout) {
+            host::ViewItems items;
+            items.clear();
+            std::vector<host::DrawItem> expected;
+            host::Flattener flattener(*d);
+            for (host::EntityId e : d->layoutEntities(layout)) {
+                flattener.flatten(e, items);
+                host::flattenEntity(*d, e, expected);
+            }
+            items.finish();
+            ASSERT_EQ(items.size(), expected.size());
+            pieces += items.size();
+            for (size_t i = 0; i < items.size(); ++i) {
+                SCOPED_TRACE(i);
+                const host::DrawItem &want = expected[i];
+                const host::ViewItems::Item &have = items.item(i);
+                EXPECT_EQ(have.entity, want.entity);
+                EXPECT_EQ(have.layer, want.layer);
+                EXPECT_EQ(have.topLayer, want.topLayer);
+                EXPECT_EQ(have.color, want.color);
+                EXPECT_EQ(items.linetype(i), want.linetype);
+                EXPECT_EQ(items.linetypeLayer(i), want.linetypeLayer);
+                EXPECT_EQ(items.linetypeScale(i), want.linetypeScale);
+                const host::Primitive p = items.primitive(i);
+                const host::Primitive &w = want.primitive;
+                ASSERT_EQ(p.kind, w.kind);
+                EXPECT_EQ(p.closed, w.closed);
+                EXPECT_EQ(p.points, w.points);
+                EXPECT_EQ(p.center, w.center);
+                EXPECT_EQ(p.radius, w.radius);
+                EXPECT_EQ(p.startAngle, w.startAngle);
+                EXPECT_EQ(p.endAngle, w.endAngle);
+                EXPECT_EQ(p.text, w.text);
+                EXPECT_EQ(p.position, w.position);
+                EXPECT_EQ(p.height, w.height);
+                // The exact box, and the float box around it.
+                host::BoundsBuilder b;
+                b.add(w);
+                const QRectF box = b.rect();
+                EXPECT_EQ(items.box(i), box);
+                if (!b.isEmpty()) {
+                    EXPECT_LE(have.x0, box.left());
+                    EXPECT_LE(have.y0, box.top());
+                    EXPECT_GE(have.x1, box.right());
+                    EXPECT_GE(have.y1, box.bottom());
+                }
+            }
+        }
+        host::EntityGeometry g;
+        for (host::EntityId e = 0; e < d->entityCapacity(); ++e) {
+            if (!d->entityExists(e))
+                continue;
+            d->readEntityGeometry(e, g);
+            EXPECT_EQ(g.color, d->entityColor(e)) << e;
+            EXPECT_EQ(g.linetype, d->entityLinetype(e)) << e;
+            EXPECT_EQ(g.linetypeScale, d->entityLinetypeScale(e)) << e;
+            const host::EntityGeometry fresh = d->entityGeometry(e);
+            EXPECT_EQ(g.points.size(), fresh.points.size()) << e;
+            EXPECT_EQ(g.text, fresh.text) << e;
+            EXPECT_EQ(g.blockName, fresh.blockName) << e;
+        }
+    }
+    EXPECT_GT(pieces, 100u);
 }
 
 namespace {
@@ -230,4 +323,39 @@ TEST_F(ViewRasterTest, LayerAndObjectChangesShowAfterTheRedraw)
     EXPECT_GT(d.objectRevision(), changed);
     img = view->grab().toImage();
     EXPECT_GT(countOf(img, 1), 300);
+}
+
+// A text too small to read shows as a line of pixels in its colour where it
+// stands; zoomed in, its letters are drawn.
+TEST_F(ViewRasterTest, SmallTextsAsALineOfPixelsLargeOnesWithTheirLetters)
+{
+    QStringList l{QStringLiteral("0 SECTION"), QStringLiteral("2 ENTITIES")};
+    l += {QStringLiteral("0 TEXT"), QStringLiteral("8 0"), QStringLiteral("62 1"), QStringLiteral("10 0"),
+          QStringLiteral("20 0"), QStringLiteral("30 0"), QStringLiteral("40 40"),
+          QStringLiteral("1 SMALL TEXT ON A WIDE SHEET")};
+    l += {QStringLiteral("0 LINE"), QStringLiteral("8 0"), QStringLiteral("62 3"), QStringLiteral("10 0"),
+          QStringLiteral("20 -3000"), QStringLiteral("30 0"), QStringLiteral("11 10000"), QStringLiteral("21 3000"),
+          QStringLiteral("31 0")};
+    l += {QStringLiteral("0 ENDSEC"), QStringLiteral("0 EOF")};
+    auto h = registry->start({writeFile(QStringLiteral("text.dxf"), hosttest::dxfFromLines(l))});
+    ASSERT_TRUE(h && h->window());
+    h->window()->resize(700, 500);
+    QApplication::processEvents();
+    host::DrawingView *view = h->window()->view();
+    const double pixelsPerUnit = view->viewTransform().m11();
+    ASSERT_GT(pixelsPerUnit * 40 * 1.4, 2.0);
+    ASSERT_LT(pixelsPerUnit * 40 * 1.4, 5.0);
+    QImage img = view->grab().toImage();
+    const int small = countOf(img, 0);
+    EXPECT_GT(small, 20) << "a line along the text";
+    EXPECT_LT(small, 200) << "one line, not letters";
+
+    const QPointF at = view->viewTransform().map(QPointF(100, 20));
+    for (int i = 0; i < 12; ++i) {
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
+    }
+    img = view->grab().toImage();
+    EXPECT_GT(countOf(img, 0), 300) << "letters drawn";
 }

@@ -17,6 +17,7 @@ namespace host {
 namespace {
 
 constexpr double kPickTolerance = 4.0; // pixels
+constexpr double kSmallestText = 5.0;  // pixels: smaller texts are a line of pixels
 
 // A locked layer's colour, half way to the background.
 QColor faded(const QColor &c)
@@ -471,7 +472,11 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
         return size_t(l) < lookCount ? looks + size_t(l) : nullptr;
     };
     const double pixelsPerUnit = std::sqrt(std::abs(total.determinant()));
+    const double normBound = std::sqrt(m11 * m11 + total.m12() * total.m12() + total.m21() * total.m21() + m22 * m22);
     std::vector<double> scaledPattern;
+    QFont textFont = font();
+    textFont.setPixelSize(1);
+    p.setFont(textFont);
     const ViewItems &items = g.cache->items;
     const LinetypeTable &linetypes = g.cache->linetypes;
     // The grid finds what lies in the visible part; a view of (almost)
@@ -670,6 +675,10 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
         }
         case Primitive::Kind::Text: {
             const ViewItems::Text &text = items.text(i);
+            // Texts too small to read are left out before any trigonometry
+            // (the norm bounds how much the transform can stretch).
+            if (normBound * text.height * 1.4 < 2.0)
+                break;
             const double a = text.rotation * M_PI / 180.0;
             const QPointF origin = total.map(text.position);
             const QPointF dir = total.map(text.position + QPointF(std::cos(a), std::sin(a))) - origin;
@@ -677,14 +686,22 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             const double px = std::hypot(up.x(), up.y()) * text.height * 1.4;
             if (px < 2.0 || px > 4000)
                 break;
+            if (px < kSmallestText) {
+                // Too small to read: a line of pixels through the middle of
+                // where the text stands, as far as it reaches.
+                const QPointF mid = origin + up * (text.height / 2);
+                m_pixels.line(mid, mid + dir * (text.height * text.widthFactor * 0.8 * text.text.size()), rgb);
+                break;
+            }
+            if (textFont.pixelSize() != std::max(1, static_cast<int>(px))) {
+                textFont.setPixelSize(std::max(1, static_cast<int>(px)));
+                p.setFont(textFont);
+            }
             p.save();
             p.resetTransform();
             p.translate(origin);
             p.rotate(std::atan2(dir.y(), dir.x()) * 180.0 / M_PI);
             p.scale(text.widthFactor, 1.0);
-            QFont f = font();
-            f.setPixelSize(std::max(1, static_cast<int>(px)));
-            p.setFont(f);
             p.drawText(QPointF(0, 0), text.text);
             p.restore();
             break;
