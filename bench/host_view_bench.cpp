@@ -119,21 +119,17 @@ int main(int argc, char **argv)
     std::unique_ptr<host::Drawing> loaded;
     const Took load = timed([&] { loaded = host::Drawing::load(path); });
     std::printf("load                                   %8.3f s\n", load.wall);
-    // What the view makes of model space: every object read and flattened,
-    // the grid over the pieces.
+    // What the view makes of model space: every object read and flattened
+    // and the grid over the pieces, on one thread and on those the view uses.
     {
-        host::ViewItems items;
-        const Took flat = timed([&] {
-            const std::vector<host::EntityId> entities = loaded->layoutEntities(0);
-            items.reserve(entities.size());
-            host::Flattener flattener(*loaded);
-            for (host::EntityId e : entities)
-                flattener.flatten(e, items);
-        });
-        const Took grid = timed([&] { items.finish(); });
-        std::printf("  view pieces made                     %8.3f s CPU  (%.2fx the load; %zu pieces)\n", flat.cpu,
-                    flat.wall / load.wall, items.size());
-        std::printf("  grid over the pieces                 %8.3f s CPU\n", grid.cpu);
+        const std::vector<host::EntityId> entities = loaded->layoutEntities(0);
+        for (const unsigned threads : {1u, 0u}) {
+            host::ViewItems items;
+            const Took made = timed([&] { items.build(*loaded, entities, threads); });
+            std::printf("  view pieces made, %-18s %8.3f s  %.3f s CPU  (%.2fx the load; %zu pieces)\n",
+                        threads == 1 ? "one thread" : "the view's threads", made.wall, made.cpu,
+                        made.wall / load.wall, items.size());
+        }
     }
     loaded.reset();
 

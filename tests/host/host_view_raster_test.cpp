@@ -142,6 +142,18 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
             }
             items.finish();
             ASSERT_EQ(items.size(), expected.size());
+            // Made on three threads, the same pieces in the same order.
+            host::ViewItems threaded;
+            threaded.build(*d, d->layoutEntities(layout), 3);
+            ASSERT_EQ(threaded.size(), items.size());
+            for (size_t i = 0; i < items.size(); ++i) {
+                EXPECT_EQ(threaded.item(i).entity, items.item(i).entity);
+                EXPECT_EQ(threaded.box(i), items.box(i));
+                EXPECT_EQ(threaded.linetype(i), items.linetype(i));
+                EXPECT_EQ(threaded.linetypeScale(i), items.linetypeScale(i));
+                EXPECT_EQ(threaded.primitive(i).text, items.primitive(i).text);
+                EXPECT_EQ(threaded.primitive(i).points, items.primitive(i).points);
+            }
             pieces += items.size();
             for (size_t i = 0; i < items.size(); ++i) {
                 SCOPED_TRACE(i);

@@ -278,7 +278,8 @@ public:
 
     EntityGeometry entityGeometry(EntityId entity) const;
     // The same into g, whose lists keep their room: a view reading every
-    // object of a large drawing allocates nothing per object.
+    // object of a large drawing allocates nothing per object.  Several
+    // threads may read objects at once while nothing changes the drawing.
     void readEntityGeometry(EntityId entity, EntityGeometry &g) const;
     // Colour to draw with: ByLayer resolved by the entity's layer, ByBlock by
     // blockColor (the colour of the INSERT, 7 at top level).  ACI 1..255.

@@ -183,12 +183,12 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     std::unordered_set<EntityId> viewports;
     for (const ViewportInfo &vp : d.viewports(layout))
         viewports.insert(vp.entity);
-    c.items.reserve(entities.size());
-    Flattener flattener(d);
+    std::vector<EntityId> drawn;
+    drawn.reserve(entities.size());
     for (EntityId e : entities)
         if (viewports.empty() || !viewports.count(e))
-            flattener.flatten(e, c.items);
-    c.items.finish();
+            drawn.push_back(e);
+    c.items.build(d, drawn);
     c.linetypes.read(d);
     c.generation = m_drawing->generation();
     c.objects = d.objectRevision();

@@ -1,6 +1,8 @@
 #include "host/ui/view_items.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <limits>
 
 namespace host {
@@ -211,6 +213,75 @@ QRectF ViewItems::box(size_t i) const
         return textBox(text(i));
     }
     return QRectF();
+}
+
+void ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads)
+{
+    clear();
+    if (threads == 0) {
+        // Small drawings are not worth a thread.
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        threads = unsigned(std::clamp<size_t>(entities.size() / 20000, 1, threads));
+    }
+    threads = unsigned(std::clamp<size_t>(entities.size(), 1, threads));
+    const size_t per = (entities.size() + threads - 1) / threads;
+    const auto run = [&](ViewItems &into, size_t from, size_t to) {
+        into.reserve(to - from);
+        Flattener flattener(drawing);
+        for (size_t i = from; i < to; ++i)
+            flattener.flatten(entities[i], into);
+    };
+    if (threads == 1) {
+        run(*this, 0, entities.size());
+    } else {
+        // This thread reads the first run, the others the rest.
+        std::vector<ViewItems> parts(threads - 1);
+        std::vector<std::thread> workers;
+        workers.reserve(parts.size());
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(run, std::ref(parts[t - 1]), std::min(entities.size(), t * per),
+                                 std::min(entities.size(), (t + 1) * per));
+        run(*this, 0, std::min(entities.size(), per));
+        for (std::thread &w : workers)
+            w.join();
+        size_t total = size();
+        for (const ViewItems &part : parts)
+            total += part.size();
+        reserve(total);
+        for (const ViewItems &part : parts)
+            append(part);
+    }
+    finish();
+}
+
+void ViewItems::append(const ViewItems &other)
+{
+    const auto points = std::uint32_t(m_points.size());
+    const auto arcs = std::uint32_t(m_arcs.size());
+    const auto texts = std::uint32_t(m_texts.size());
+    m_points.insert(m_points.end(), other.m_points.begin(), other.m_points.end());
+    m_arcs.insert(m_arcs.end(), other.m_arcs.begin(), other.m_arcs.end());
+    m_texts.insert(m_texts.end(), other.m_texts.begin(), other.m_texts.end());
+    // The other's linetypes, as they are numbered here.
+    std::vector<std::uint32_t> styles(other.m_styles.size(), 0);
+    for (size_t k = 1; k < other.m_styles.size(); ++k) {
+        ItemLook look;
+        look.linetype = &other.m_styles[k].linetype;
+        look.linetypeScale = other.m_styles[k].scale;
+        styles[k] = styleOf(look);
+    }
+    m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end());
+    for (size_t i = 0; i < other.m_extra.size(); ++i) {
+        Extra x = other.m_extra[i];
+        switch (other.m_items[i].kind) {
+        case Primitive::Kind::Polyline: x.first += points; break;
+        case Primitive::Kind::Circle:
+        case Primitive::Kind::Arc: x.first += arcs; break;
+        case Primitive::Kind::Text: x.first += texts; break;
+        }
+        x.style = styles[x.style];
+        m_extra.push_back(x);
+    }
 }
 
 void ViewItems::finish()

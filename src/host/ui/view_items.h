@@ -65,6 +65,14 @@ public:
 
     // Builds the grid over the boxes once every piece is in.
     void finish();
+
+    // The pieces of the objects in their order, made on `threads` threads
+    // (0: as many as pay for the drawing's size, up to four; each reads a
+    // run of objects, the runs are joined in order), with the grid.  Nothing may change the drawing meanwhile: the caller
+    // waits for it.
+    void build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads = 0);
+    // Appends the pieces of another (its grid is not kept).
+    void append(const ViewItems &other);
     const ItemGrid &grid() const { return m_grid; }
 
     // FlatSink
