@@ -138,11 +138,16 @@ std::unique_ptr<Drawing> Drawing::load(const QString &path)
 
 std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QString &fileName)
 {
+    return fromBytes(bytes, fileName, -1);
+}
+
+std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QString &fileName, qint64 splitAt)
+{
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = bytes;
     // Reading a file is no change to undo.
     dwg->d->undo->pause(true);
-    dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName);
+    dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName, splitAt);
     dwg->d->undo->pause(false);
     return dwg;
 }

@@ -191,7 +191,9 @@ struct Drawing::Impl {
     static int versionNumber(const QString &acadver);
 
     // ---- reading and writing (dxf_io.cpp) -----------------------------------
-    void parse(const QString &fileName);
+    // splitAt: where a second thread starts on the ENTITIES section (see
+    // Drawing::fromBytes).
+    void parse(const QString &fileName, qint64 splitAt = -1);
     void writeTo(const std::function<void(std::string_view)> &sink) const;
     void writeRec(std::int32_t r, const std::function<void(std::string_view)> &sink) const;
     std::string headerBytes() const;
