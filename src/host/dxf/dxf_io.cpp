@@ -77,7 +77,7 @@ std::optional<long long> rawInt(const char *data, const RawGroup &g, Format fmt)
 // Notes what q keeps of a group other than a group 0; false when a group
 // 67 holds no integer.  Like the model's own look-ups: nothing in 102
 // groups, nothing from the first xdata group on.
-bool takeGroup(Quick &q, const RawGroup &g, const char *data, Format fmt)
+[[gnu::always_inline]] inline bool takeGroup(Quick &q, const RawGroup &g, const char *data, Format fmt)
 {
     const std::string_view value(data + g.valBegin, g.valEnd - g.valBegin);
     if (g.code == 102 && !q.inXdata) {
@@ -124,7 +124,7 @@ bool takeGroup(Quick &q, const RawGroup &g, const char *data, Format fmt)
 // The usual ASCII group at pos: a code line quickGroupCode reads, with a
 // known code, and a value line with its line ending.  False for anything
 // else, which the careful reading deals with.
-bool quickAsciiGroup(const char *data, size_t size, size_t pos, RawGroup &g)
+[[gnu::always_inline]] inline bool quickAsciiGroup(const char *data, size_t size, size_t pos, RawGroup &g)
 {
     const char *nl = nullptr;
     const int code = quickGroupCode(data + pos, data + size, nl);
@@ -178,7 +178,7 @@ public:
     RawNames(const char *data, size_t size) : m_data(data), m_size(size) {}
 
     // The value of that name; -1 when it has none yet.
-    std::int32_t find(std::string_view raw)
+    [[gnu::always_inline]] std::int32_t find(std::string_view raw)
     {
         const Key k = keyOf(raw);
         if (m_lastValue >= 0 && k == m_lastKey
@@ -440,15 +440,29 @@ bool EntityReader::push(const Quick &q, size_t end)
 }
 
 // Where a second thread starts on the ENTITIES section of a file of this
-// size: the first record start after the middle (a group 0 line followed
-// by a name), or 0 when the file is too small to gain from it.
+// size: the first record start (a group 0 line followed by a name) after
+// the point that leaves both threads about the same work, or 0 when the
+// file is too small to gain from it or its ENTITIES section is not found
+// in its first half.
 size_t splitPoint(const char *data, size_t size, size_t from)
 {
     constexpr size_t kMinSize = size_t(2) << 20;
     if (size - from < kMinSize || std::thread::hardware_concurrency() < 2)
         return 0;
-    // The first thread reads the header and the tables as well.
-    size_t p = from + (size - from) / 2;
+    const std::string_view head(data + from, (size - from) / 2);
+    size_t entities = 0;
+    for (size_t i = head.find("\nENTITIES"); i != std::string_view::npos; i = head.find("\nENTITIES", i + 1))
+        if (i + 9 < head.size() && (head[i + 9] == '\n' || head[i + 9] == '\r')) {
+            entities = from + i + 9;
+            break;
+        }
+    if (!entities)
+        return 0;
+    // The first thread reads the header, the tables and the blocks, at
+    // about a quarter of the pace of plain entities, and takes the second
+    // thread's findings over.
+    const double before = double(entities - from), rest = double(size - entities);
+    size_t p = entities + size_t(std::max(0.0, (rest - 4 * before) / 2.2));
     const size_t limit = std::min(size, p + (size_t(1) << 20));
     const char *nl = static_cast<const char *>(std::memchr(data + p, '\n', limit - p));
     while (nl && size_t(nl - data) + 1 < limit) {
@@ -476,7 +490,15 @@ public:
 
 private:
     [[noreturn]] void fail(size_t offset, const QString &message) const;
-    bool nextGroup(RawGroup &g);
+    bool nextGroup(RawGroup &g)
+    {
+        if (d.fmt == Format::Ascii && m_pos < m_size && quickAsciiGroup(m_data, m_size, m_pos, g)) {
+            m_pos = g.end;
+            return true;
+        }
+        return nextGroupCarefully(g);
+    }
+    bool nextGroupCarefully(RawGroup &g);
     std::string_view str(const RawGroup &g) const
     {
         return std::string_view(m_data + g.valBegin, g.valEnd - g.valBegin);
@@ -556,16 +578,12 @@ void Parser::fail(size_t offset, const QString &message) const
                        : QStringLiteral("not a DXF file (%1)").arg(message));
 }
 
-bool Parser::nextGroup(RawGroup &g)
+bool Parser::nextGroupCarefully(RawGroup &g)
 {
     if (m_pos >= m_size)
         return false;
     g.begin = m_pos;
     if (d.fmt == Format::Ascii) {
-        if (quickAsciiGroup(m_data, m_size, m_pos, g)) {
-            m_pos = g.end;
-            return true;
-        }
         const char *nl = nullptr;
         if (const int quick = quickGroupCode(m_data + m_pos, m_data + m_size, nl); quick >= 0) {
             g.code = quick;
@@ -692,6 +710,8 @@ void Parser::run()
     // not grow by copying (what is not used is never touched).
     d.recs.reserve(m_size / 64 + 16);
     d.ents.reserve(m_size / 64 + 16);
+    adviseHugePages(d.recs.data(), d.recs.capacity() * sizeof(Rec));
+    adviseHugePages(d.ents.data(), d.ents.capacity() * sizeof(Ent));
     if (d.fmt == Format::Ascii)
         startSecondReader(m_pos);
 
