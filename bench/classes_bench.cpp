@@ -5,30 +5,25 @@
 //
 //   classes_bench [--layers N] [--dir FOLDER]
 #include "bench_options.h"
+#include "bench_program.h"
 #include "quiet_backend.h"
 #include "acad/acad.h"
 #include "app/frm_main.h"
 #include "app/program.h"
-#include "host/automation.h"
 #include "host/host.h"
-#include "host/host_registry.h"
 #include "host/open_drawing.h"
 #include "lists/class_commands.h"
 #include "lists/classes.h"
 #include "lists/frm_match_layer.h"
 #include "lists/list_fill.h"
-#include "platform/platform.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -57,20 +52,6 @@ QString layerName(int i)
     }
 }
 
-class Timer {
-public:
-    double lap()
-    {
-        const double ms = double(m_t.nsecsElapsed()) / 1e6;
-        m_t.restart();
-        return ms;
-    }
-    void start() { m_t.start(); }
-
-private:
-    QElapsedTimer m_t;
-};
-
 void setClass(QComboBox *c, const QString &text)
 {
     const int k = c->findText(text, Qt::MatchFixedString);
@@ -89,42 +70,19 @@ int main(int argc, char **argv)
 
     const bench::Options opts = bench::parseOptions(qapp.arguments(), {20000, 0, {}}, "classes_bench");
     const int layers = opts.layers;
-    QString dir = opts.dir;
-    QTemporaryDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir + QStringLiteral("/program"));
-    QDir().mkpath(dir + QStringLiteral("/settings"));
-    const QString path = dir + QStringLiteral("/classes_bench.dxf");
+    const bench::WorkFolder folder(opts.dir);
+    const QString path = folder.file(QStringLiteral("classes_bench.dxf"));
 
-    Timer t;
-    t.start();
-    {
-        host::HostRegistry maker(nullptr, false);
-        auto h = maker.start({}, false);
-        const acad::DocumentPtr doc = host::applicationFor(h)->ActiveDocument();
-        const acad::LayersPtr all = doc->Layers();
-        for (int i = 1; i < layers; ++i)
-            all->Add(layerName(i));
-        h->activeDrawing()->saveAs(path);
-        h->quit();
-    }
+    bench::Timer t;
+    bench::writeLayerDrawing(path, layers, layerName);
     std::printf("layers: %d\n", layers);
     std::printf("%-48s %9.1f ms\n", "drawing written", t.lap());
 
     auto backend = std::make_shared<QuietBackend>();
-    platform::PlatformOptions options;
-    options.programFolder = dir + QStringLiteral("/program");
-    options.settingsFolder = dir + QStringLiteral("/settings");
-    options.appName = QStringLiteral("classes_bench");
-    options.backend = backend;
-    platform::Platform platform(options);
-    host::HostRegistry hosts;
-    host::HostConnector connector(hosts);
-    const auto host = hosts.start({path}, true);
+    bench::HostedDrawing d(folder, path, backend, QStringLiteral("classes_bench"));
     std::printf("%-48s %9.1f ms\n", "drawing loaded in the host", t.lap());
 
-    app::Program program(platform, connector);
+    app::Program program(d.platform, d.connector);
     program.Main();
     app::FrmMain &f = program.frmMain();
     f.setHeight(app::FrmMain::kFullHeight);
@@ -172,6 +130,6 @@ int main(int argc, char **argv)
 
     std::printf("message boxes shown: %d\n", backend->boxes);
     program.End();
-    host->quit();
+    d.host->quit();
     return 0;
 }

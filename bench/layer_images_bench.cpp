@@ -6,22 +6,20 @@
 //
 //   layer_images_bench [--layers N] [--objects N] [--dir FOLDER]
 #include "bench_options.h"
+#include "bench_program.h"
 #include "quiet_backend.h"
 #include "dxf_generate.h"
 
 #include "acad/acad.h"
 #include "app/program.h"
 #include "host/host.h"
-#include "host/host_registry.h"
-#include "platform/platform.h"
 #include "tools/frm_layer_view.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -39,8 +37,8 @@ Result run(const QString &dir, int layers, long long objects)
     Result r;
     QElapsedTimer t;
     t.start();
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/layer_images_bench.dxf");
+    const bench::WorkFolder folder(dir);
+    const QString path = folder.file(QStringLiteral("layer_images_bench.dxf"));
     {
         dxfgen::Builder b;
         for (int i = 1; i < layers; ++i)
@@ -68,20 +66,10 @@ Result run(const QString &dir, int layers, long long objects)
     }
     r.writeMs = double(t.restart());
 
-    auto backend = std::make_shared<QuietBackend>();
-    platform::PlatformOptions options;
-    options.programFolder = dir + QStringLiteral("/program");
-    options.settingsFolder = dir + QStringLiteral("/settings");
-    options.appName = QStringLiteral("layer_images_bench");
-    options.backend = backend;
-    QDir().mkpath(options.programFolder);
-    platform::Platform platform(options);
-    host::HostRegistry hosts;
-    host::HostConnector connector(hosts);
-    const auto host = hosts.start({path}, true);
+    bench::HostedDrawing d(folder, path, std::make_shared<QuietBackend>(), QStringLiteral("layer_images_bench"));
     r.loadMs = double(t.restart());
 
-    app::Program program(platform, connector);
+    app::Program program(d.platform, d.connector);
     program.Main();
     r.startMs = double(t.restart());
 
@@ -92,9 +80,9 @@ Result run(const QString &dir, int layers, long long objects)
         r.updateMs = double(t.restart());
         r.entries = view.CboLayer->count();
     }
-    r.pictures = int(QDir(options.programFolder + QStringLiteral("/LAYER")).entryList(QDir::Files).size());
+    r.pictures = int(QDir(folder.programFolder() + QStringLiteral("/LAYER")).entryList(QDir::Files).size());
     program.End();
-    host->quit();
+    d.host->quit();
     return r;
 }
 
@@ -117,10 +105,8 @@ int main(int argc, char **argv)
     const bench::Options opts = bench::parseOptions(qapp.arguments(), {2000, 200000, {}}, "layer_images_bench");
     const int layers = opts.layers;
     const long long objects = opts.objects;
-    QString dir = opts.dir;
-    QTemporaryDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
+    const bench::WorkFolder folder(opts.dir);
+    const QString dir = folder.path();
     const Result half = run(dir + QStringLiteral("/half"), layers / 2, objects / 2);
     print(layers / 2, objects / 2, half);
     const Result full = run(dir + QStringLiteral("/full"), layers, objects);

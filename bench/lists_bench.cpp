@@ -5,53 +5,25 @@
 //
 //   lists_bench [--layers N] [--dir FOLDER]
 #include "bench_options.h"
+#include "bench_program.h"
 #include "quiet_backend.h"
 #include "acad/acad.h"
 #include "app/frm_main.h"
 #include "app/program.h"
-#include "host/automation.h"
 #include "host/host.h"
-#include "host/host_registry.h"
 #include "host/open_drawing.h"
 #include "lists/list_fill.h"
-#include "platform/platform.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-QString layerName(int i)
-{
-    static const char *const disc[] = {"A", "s", "M", "e", "P", "c", "L", "g"};
-    static const char *const major[] = {"WALL", "Door", "glaz", "FURN", "anno", "Cols", "GRID", "lite"};
-    return QStringLiteral("%1-%2-%3").arg(QLatin1String(disc[(i * 7) % 8]),
-                                          QLatin1String(major[(i / 8) % 8]))
-        .arg((i * 7919) % 100003, 6, 10, QLatin1Char('0'));
-}
-
-class Timer {
-public:
-    double lap()
-    {
-        const double ms = double(m_t.nsecsElapsed()) / 1e6;
-        m_t.restart();
-        return ms;
-    }
-    void start() { m_t.start(); }
-
-private:
-    QElapsedTimer m_t;
-};
 
 void report(const char *what, double ms, const app::FrmMain &f)
 {
@@ -69,43 +41,20 @@ int main(int argc, char **argv)
 
     const bench::Options opts = bench::parseOptions(qapp.arguments(), {20000, 0, {}}, "lists_bench");
     const int layers = opts.layers;
-    QString dir = opts.dir;
-    QTemporaryDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir + QStringLiteral("/program"));
-    QDir().mkpath(dir + QStringLiteral("/settings"));
-    const QString path = dir + QStringLiteral("/lists_bench.dxf");
+    const bench::WorkFolder folder(opts.dir);
+    const QString path = folder.file(QStringLiteral("lists_bench.dxf"));
 
-    Timer t;
-    t.start();
-    {
-        // The drawing, made and saved by a host of its own.
-        host::HostRegistry maker(nullptr, false);
-        auto h = maker.start({}, false);
-        const acad::DocumentPtr doc = host::applicationFor(h)->ActiveDocument();
-        const acad::LayersPtr all = doc->Layers();
-        for (int i = 1; i < layers; ++i)
-            all->Add(layerName(i))->setLayerOn(i % 2 == 0);
-        h->activeDrawing()->saveAs(path);
-        h->quit();
-    }
+    bench::Timer t;
+    bench::writeLayerDrawing(path, layers, bench::classedLayerName,
+                             [](acad::AcadLayer &l, int i) { l.setLayerOn(i % 2 == 0); });
     std::printf("layers: %d\n", layers);
     std::printf("%-44s %9.1f ms\n", "drawing written", t.lap());
 
     auto backend = std::make_shared<QuietBackend>();
-    platform::PlatformOptions options;
-    options.programFolder = dir + QStringLiteral("/program");
-    options.settingsFolder = dir + QStringLiteral("/settings");
-    options.appName = QStringLiteral("lists_bench");
-    options.backend = backend;
-    platform::Platform platform(options);
-    host::HostRegistry hosts;
-    host::HostConnector connector(hosts);
-    const auto host = hosts.start({path}, true);
+    bench::HostedDrawing d(folder, path, backend, QStringLiteral("lists_bench"));
     std::printf("%-44s %9.1f ms\n", "drawing loaded in the host", t.lap());
 
-    app::Program program(platform, connector);
+    app::Program program(d.platform, d.connector);
     program.Main();
     app::FrmMain &f = program.frmMain();
     f.setHeight(app::FrmMain::kFullHeight);
@@ -155,6 +104,6 @@ int main(int argc, char **argv)
 
     std::printf("message boxes shown: %d\n", backend->boxes);
     program.End();
-    host->quit();
+    d.host->quit();
     return 0;
 }

@@ -5,26 +5,21 @@
 //
 //   replace_bench [--layers N] [--dir FOLDER]
 #include "bench_options.h"
+#include "bench_program.h"
 #include "acad/acad.h"
 #include "app/frm_main.h"
 #include "app/program.h"
-#include "host/automation.h"
 #include "host/host.h"
-#include "host/host_registry.h"
 #include "host/open_drawing.h"
 #include "platform/backend.h"
 #include "quiet_backend.h"
-#include "platform/platform.h"
 #include "tools/frm_replace_layer_name.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,20 +29,6 @@
 #include <vector>
 
 namespace {
-
-class Timer {
-public:
-    double lap()
-    {
-        const double ms = double(m_t.nsecsElapsed()) / 1e6;
-        m_t.restart();
-        return ms;
-    }
-    void start() { m_t.start(); }
-
-private:
-    QElapsedTimer m_t;
-};
 
 // Answers every box quietly; the input box with `inputAnswer`, the replace
 // dialog is worked by `onForm`.
@@ -68,15 +49,6 @@ public:
         return 0;
     }
 };
-
-QString layerName(int i)
-{
-    static const char *const disc[] = {"A", "s", "M", "e", "P", "c", "L", "g"};
-    static const char *const major[] = {"WALL", "Door", "glaz", "FURN", "anno", "Cols", "GRID", "lite"};
-    return QStringLiteral("%1-%2-%3").arg(QLatin1String(disc[(i * 7) % 8]),
-                                          QLatin1String(major[(i / 8) % 8]))
-        .arg((i * 7919) % 100003, 6, 10, QLatin1Char('0'));
-}
 
 // CPU time of this thread: on a shared machine the wall time also holds
 // the time other processes had the processor.
@@ -112,7 +84,7 @@ struct Keys {
     // change signal.
     void type(QLineEdit *edit, QChar c)
     {
-        Timer t;
+        bench::Timer t;
         t.start();
         const double c0 = cpuMs();
         edit->insert(QString(c));
@@ -131,39 +103,15 @@ int main(int argc, char **argv)
 
     const bench::Options opts = bench::parseOptions(qapp.arguments(), {20000, 0, {}}, "replace_bench");
     const int layers = opts.layers;
-    QString dir = opts.dir;
-    QTemporaryDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir + QStringLiteral("/program"));
-    QDir().mkpath(dir + QStringLiteral("/settings"));
-    const QString path = dir + QStringLiteral("/replace_bench.dxf");
+    const bench::WorkFolder folder(opts.dir);
+    const QString path = folder.file(QStringLiteral("replace_bench.dxf"));
 
-    Timer t;
-    t.start();
-    {
-        host::HostRegistry maker(nullptr, false);
-        auto h = maker.start({}, false);
-        const acad::DocumentPtr doc = host::applicationFor(h)->ActiveDocument();
-        const acad::LayersPtr all = doc->Layers();
-        for (int i = 1; i < layers; ++i)
-            all->Add(layerName(i));
-        h->activeDrawing()->saveAs(path);
-        h->quit();
-    }
+    bench::writeLayerDrawing(path, layers, bench::classedLayerName);
     std::printf("layers: %d\n", layers);
 
     auto backend = std::make_shared<BenchBackend>();
-    platform::PlatformOptions options;
-    options.programFolder = dir + QStringLiteral("/program");
-    options.settingsFolder = dir + QStringLiteral("/settings");
-    options.appName = QStringLiteral("replace_bench");
-    options.backend = backend;
-    platform::Platform platform(options);
-    host::HostRegistry hosts;
-    host::HostConnector connector(hosts);
-    const auto host = hosts.start({path}, true);
-    app::Program program(platform, connector);
+    bench::HostedDrawing d(folder, path, backend, QStringLiteral("replace_bench"));
+    app::Program program(d.platform, d.connector);
     program.Main();
     app::FrmMain &f = program.frmMain();
     f.setHeight(app::FrmMain::kFullHeight);
@@ -173,7 +121,7 @@ int main(int argc, char **argv)
     double openMs = 0;
     Keys literalFind, literalReplace, patternFind;
     int afterCount = 0;
-    Timer open;
+    bench::Timer open;
     open.start();
     backend->onForm = [&](QWidget &w) {
         auto &d = static_cast<tools::FrmReplaceLayerName &>(w);
@@ -192,7 +140,7 @@ int main(int argc, char **argv)
         // The run: "-Door-0" -> "-Door-1": a part of the layers is renamed,
         // some merge into names already there.
         d.TxtReplace->setText(QStringLiteral("-Door-1"));
-        Timer run;
+        bench::Timer run;
         run.start();
         d.OKButton->click();
         std::printf("%-52s %9.1f ms\n", "run: rename/merge of the matched layers", run.lap());
@@ -208,11 +156,11 @@ int main(int argc, char **argv)
     std::printf("ON list after the run: %d names\n", f.LstON->count());
 
     backend->inputAnswer = QStringLiteral("X-");
-    t.lap();
+    bench::Timer t;
     f.CmdTool_HeadAdd->click();
     std::printf("%-52s %9.1f ms\n", "prefix on the whole ON list (rename, reload)", t.lap());
     std::printf("message boxes shown: %d\n", backend->boxes);
     program.End();
-    host->quit();
+    d.host->quit();
     return 0;
 }

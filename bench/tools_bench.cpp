@@ -5,6 +5,7 @@
 //
 //   tools_bench [--layers N] [--objects N] [--dir FOLDER]
 #include "bench_options.h"
+#include "bench_program.h"
 #include "dxf_generate.h"
 #include "quiet_backend.h"
 
@@ -12,20 +13,16 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "host/host.h"
-#include "host/host_registry.h"
 #include "host/open_drawing.h"
-#include "platform/platform.h"
 #include "tools/frm_get_acad_selection_set.h"
 #include "tools/frm_get_layer.h"
 #include "tools/object_commands.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
@@ -81,12 +78,12 @@ struct Figures {
 // Writes a drawing with `layers` layers and `objects` lines spread evenly
 // over them (a third with a colour and a linetype of their own), runs the
 // three measurements on it and returns their times.
-Figures measure(const QString &dir, int layers, long long objects)
+Figures measure(const bench::WorkFolder &folder, int layers, long long objects)
 {
     Figures fig;
     fig.layers = layers;
     fig.objects = objects;
-    const QString path = dir + QStringLiteral("/tools_bench_%1.dxf").arg(layers);
+    const QString path = folder.file(QStringLiteral("tools_bench_%1.dxf").arg(layers));
     {
         dxfgen::Builder b;
         b.linetype(QStringLiteral("DASHED"), QStringLiteral("__ __"), {0.5, -0.25});
@@ -108,18 +105,9 @@ Figures measure(const QString &dir, int layers, long long objects)
         f.write(bytes.data(), qint64(bytes.size()));
     }
 
-    auto backend = std::make_shared<ToolsBackend>();
-    platform::PlatformOptions options;
-    options.programFolder = dir + QStringLiteral("/program");
-    options.settingsFolder = dir + QStringLiteral("/settings");
-    options.appName = QStringLiteral("tools_bench");
-    options.backend = backend;
-    platform::Platform platform(options);
-    host::HostRegistry hosts;
-    host::HostConnector connector(hosts);
-    const auto host = hosts.start({path}, true);
+    bench::HostedDrawing d(folder, path, std::make_shared<ToolsBackend>(), QStringLiteral("tools_bench"));
     {
-        app::Program program(platform, connector);
+        app::Program program(d.platform, d.connector);
         program.Main();
         app::FrmMain &f = program.frmMain();
         f.setHeight(app::FrmMain::kFullHeight);
@@ -145,7 +133,7 @@ Figures measure(const QString &dir, int layers, long long objects)
         fig.move = t.ms() - fig.collect;
         program.End();
     }
-    host->quit();
+    d.host->quit();
     QFile::remove(path);
     return fig;
 }
@@ -161,12 +149,7 @@ int main(int argc, char **argv)
     const bench::Options opts = bench::parseOptions(qapp.arguments(), {10000, 1000000, {}}, "tools_bench");
     const int layers = opts.layers;
     const long long objects = opts.objects;
-    QString dir = opts.dir;
-    QTemporaryDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir + QStringLiteral("/program"));
-    QDir().mkpath(dir + QStringLiteral("/settings"));
+    const bench::WorkFolder folder(opts.dir);
 
     std::printf("processor time of each command (selection, conversion, move)\n");
     std::printf("%8s %9s | %12s %12s | %12s %12s | %12s %12s\n", "layers", "objects", "select ms",
@@ -174,7 +157,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     std::vector<Figures> all;
     for (int part : {4, 2, 1}) {
-        const Figures f = measure(dir, layers / part, objects / part);
+        const Figures f = measure(folder, layers / part, objects / part);
         all.push_back(f);
         const double n = double(f.objects);
         std::printf("%8d %9lld | %12.1f %12.3f | %12.1f %12.3f | %12.1f %12.3f\n", f.layers, f.objects,

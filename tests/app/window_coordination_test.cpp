@@ -250,8 +250,9 @@ TEST_P(NoDrawingLeft, NextActivationEndsTheProgramNormally)
     // The normal exit ran: position saved, mark removed.
     EXPECT_EQ(GetPrivateProfileString("FormView", "height", "", iniPath()), QStringLiteral("900"));
     EXPECT_EQ(platform().GetProp(p.mainHwnd(), QStringLiteral("prophwnd")), 0);
-    if (!GetParam().quitHost)
+    if (!GetParam().quitHost) {
         EXPECT_TRUE(host->isRunning());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoDrawingLeft,

@@ -107,7 +107,10 @@ TEST(DxfCorpus, LayerEditsAreReadBackByEzdxf)
         SCOPED_TRACE(str(name));
         const QString in = corpusDir() + QLatin1Char('/') + name;
         const auto d = Drawing::load(in);
-        Edited e{name, in, tmp.filePath(name)};
+        Edited e;
+        e.name = name;
+        e.in = in;
+        e.out = tmp.filePath(name);
         const LayerId current = d->currentLayer();
         LayerId used = NoLayer, other = NoLayer;
         for (int i = 0; i < d->layerCount(); ++i) {
@@ -150,8 +153,9 @@ TEST(DxfCorpus, LayerEditsAreReadBackByEzdxf)
         EXPECT_EQ(after.entities, before.entities);
         EXPECT_EQ(str(after.clayer), "LAMORIA-NEW");
         EXPECT_FALSE(after.layer(QStringLiteral("LAMORIA-NEW")).isEmpty());
-        if (!e.renamed.isEmpty())
+        if (!e.renamed.isEmpty()) {
             EXPECT_FALSE(after.layer(e.renamed).isEmpty()) << str(e.renamed);
+        }
         if (!e.frozen.isEmpty()) {
             const QJsonObject o = after.layer(e.frozen);
             ASSERT_FALSE(o.isEmpty()) << str(e.frozen);
@@ -159,7 +163,8 @@ TEST(DxfCorpus, LayerEditsAreReadBackByEzdxf)
             EXPECT_EQ(o[QStringLiteral("color")].toInt(), e.color);
         }
         // Our edits add no audit errors.
-        if (!before.auditErrors)
+        if (!before.auditErrors) {
             EXPECT_FALSE(after.auditErrors) << str(after.auditMessages.join(QLatin1Char('\n')));
+        }
     }
 }

@@ -27,22 +27,6 @@ struct G {
     std::variant<const char *, double, long long> value;
 };
 
-QByteArray asciiDxf(std::initializer_list<G> groups)
-{
-    QByteArray out;
-    for (const G &g : groups) {
-        out += QByteArray::number(g.code).rightJustified(3, ' ') + '\n';
-        if (auto s = std::get_if<const char *>(&g.value))
-            out += *s;
-        else if (auto d = std::get_if<double>(&g.value))
-            out += QByteArray::number(*d);
-        else
-            out += QByteArray::number(std::get<long long>(g.value));
-        out += '\n';
-    }
-    return out;
-}
-
 // Binary DXF with 2-byte group codes; each value in its group's own type
 // unless the case writes another (a double after $HANDLING, say).
 QByteArray binaryDxf(std::initializer_list<G> groups)
@@ -539,8 +523,9 @@ TEST(DxfMend, BeyondRepairIsStillAnErrorNamingTheLine)
             ADD_FAILURE() << "loaded";
         } catch (const host::DxfError &e) {
             EXPECT_TRUE(e.description().startsWith(QLatin1String("broken.dxf: line "))) << str(e.description());
-            if (c.line)
+            if (c.line) {
                 EXPECT_EQ(e.line(), c.line) << str(e.description());
+            }
         }
     }
 }

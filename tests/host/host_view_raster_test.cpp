@@ -64,8 +64,9 @@ TEST(ViewGrid, FindsEveryItemThatMeetsTheRectInOrder)
         EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end()) << "an item twice";
         const std::set<std::uint32_t> have(found.begin(), found.end());
         for (size_t i = 0; i < boxes.size() - 2; ++i)
-            if (meets(boxes[i], r))
+            if (meets(boxes[i], r)) {
                 EXPECT_TRUE(have.count(std::uint32_t(i))) << "item " << i << " missed";
+            }
         // Not much more than what meets it.
         EXPECT_LT(found.size(), 400 + 4 * std::count_if(boxes.begin(), boxes.end(),
                                                          [&](const QRectF &b) { return meets(b, r); }));
