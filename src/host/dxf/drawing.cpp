@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,20 @@ std::uint64_t Drawing::Impl::newHandle()
     return nextHandle++;
 }
 
+void dxf::adviseHugePages(const void *p, size_t n)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 Drawing::Drawing() : d(std::make_unique<Impl>())
 {
     d->undo = std::make_unique<UndoLog>(*d);
@@ -105,6 +120,7 @@ QByteArray readWholeFile(const QString &path)
     if (fd >= 0 && ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && before.st_size > 0
         && before.st_size < (qint64(1) << 40)) {
         QByteArray bytes(qsizetype(before.st_size), Qt::Uninitialized);
+        dxf::adviseHugePages(bytes.constData(), size_t(bytes.size()));
         size_t got = 0;
         const size_t want = size_t(before.st_size);
         while (got < want) {
@@ -138,11 +154,16 @@ std::unique_ptr<Drawing> Drawing::load(const QString &path)
 
 std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QString &fileName)
 {
+    return fromBytes(bytes, fileName, -1);
+}
+
+std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QString &fileName, qint64 splitAt)
+{
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = bytes;
     // Reading a file is no change to undo.
     dwg->d->undo->pause(true);
-    dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName);
+    dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName, splitAt);
     dwg->d->undo->pause(false);
     return dwg;
 }

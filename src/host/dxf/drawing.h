@@ -142,6 +142,13 @@ public:
     // Reads DXF bytes; fileName is used in error messages only.
     static std::unique_ptr<Drawing> fromBytes(const QByteArray &bytes,
                                               const QString &fileName = QString());
+    // The same, with the later part of the ENTITIES section read by a
+    // second thread from byte splitAt on (0: one thread reads all; -1:
+    // where the size of the file suggests, as the others do).  The drawing
+    // is the same whatever the byte: one that is no record start of the
+    // ENTITIES section only costs the second thread's work.
+    static std::unique_ptr<Drawing> fromBytes(const QByteArray &bytes, const QString &fileName,
+                                              qint64 splitAt);
     // A new empty drawing (R2000 ASCII, layer "0", linetypes ByBlock, ByLayer
     // and Continuous, model space and one layout "Layout1" with its
     // paper-space viewport).  Not dirty.

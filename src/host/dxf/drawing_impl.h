@@ -99,6 +99,12 @@ struct Block {
 
 class UndoLog;
 
+// Asks the system to back the whole 2 MiB pages inside [p, p + n) with huge
+// pages: a big buffer filled at once then costs a few hundred page faults
+// instead of one per 4 KiB.  Only a wish; nothing happens where the
+// system does not grant it.
+void adviseHugePages(const void *p, size_t n);
+
 struct QStringHash {
     size_t operator()(const QString &s) const noexcept { return qHash(s); }
 };
@@ -191,7 +197,9 @@ struct Drawing::Impl {
     static int versionNumber(const QString &acadver);
 
     // ---- reading and writing (dxf_io.cpp) -----------------------------------
-    void parse(const QString &fileName);
+    // splitAt: where a second thread starts on the ENTITIES section (see
+    // Drawing::fromBytes).
+    void parse(const QString &fileName, qint64 splitAt = -1);
     void writeTo(const std::function<void(std::string_view)> &sink) const;
     void writeRec(std::int32_t r, const std::function<void(std::string_view)> &sink) const;
     std::string headerBytes() const;

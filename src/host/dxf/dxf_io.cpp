@@ -5,7 +5,11 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+
+#include <sys/mman.h>
 
 namespace host {
 
@@ -54,29 +58,463 @@ struct Quick {
     std::string_view handle; // 5 or 105
     bool hasLayer = false;
     std::string_view layer;  // 8
-    long long space = 0;     // 67
-    bool spaceBad = false;
-    size_t spaceOff = 0;
+    long long space = 0;     // 67, the last one
+    bool in102 = false;      // inside a 102 group's braces
+    bool inXdata = false;    // from the first xdata group on
 };
+
+// The value of an integer group; nullopt when it holds none.
+std::optional<long long> rawInt(const char *data, const RawGroup &g, Format fmt)
+{
+    Group rel;
+    rel.code = g.code;
+    rel.valBegin = 0;
+    rel.valEnd = std::uint32_t(g.valEnd - g.valBegin);
+    rel.end = rel.valEnd;
+    return intValue(std::string_view(data + g.valBegin, g.valEnd - g.valBegin), rel, fmt);
+}
+
+// Notes what q keeps of a group other than a group 0; false when a group
+// 67 holds no integer.  Like the model's own look-ups: nothing in 102
+// groups, nothing from the first xdata group on.
+[[gnu::always_inline]] inline bool takeGroup(Quick &q, const RawGroup &g, const char *data, Format fmt)
+{
+    const std::string_view value(data + g.valBegin, g.valEnd - g.valBegin);
+    if (g.code == 102 && !q.inXdata) {
+        const std::string_view v = trimmed(value);
+        q.in102 = !v.empty() && v.front() == '{';
+        return true;
+    }
+    if (g.code >= 1000)
+        q.inXdata = true;
+    if (q.in102 || q.inXdata)
+        return true;
+    switch (g.code) {
+    case 2:
+        if (q.name.data() == nullptr)
+            q.name = value;
+        break;
+    case 5: // DIMSTYLE uses 5 for its arrow block; its handle is 105
+        if (q.handle.data() == nullptr && !ieq(q.type, "DIMSTYLE"))
+            q.handle = trimmed(value);
+        break;
+    case 105:
+        if (q.handle.data() == nullptr)
+            q.handle = trimmed(value);
+        break;
+    case 8:
+        if (!q.hasLayer) {
+            q.hasLayer = true;
+            q.layer = value;
+        }
+        break;
+    case 67: {
+        const auto v = rawInt(data, g, fmt);
+        if (!v)
+            return false;
+        q.space = *v;
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+// The usual ASCII group at pos: a code line quickGroupCode reads, with a
+// known code, and a value line with its line ending.  False for anything
+// else, which the careful reading deals with.
+[[gnu::always_inline]] inline bool quickAsciiGroup(const char *data, size_t size, size_t pos, RawGroup &g)
+{
+    const char *nl = nullptr;
+    const int code = quickGroupCode(data + pos, data + size, nl);
+    if (code < 0 || code > 1071)
+        return false;
+    const size_t valBegin = size_t(nl - data) + 1;
+    const char *nl2 = findNewline(data + valBegin, data + size);
+    if (!nl2)
+        return false;
+    g.code = code;
+    g.begin = pos;
+    g.valBegin = valBegin;
+    g.valEnd = size_t(nl2 - data);
+    if (g.valEnd > valBegin && data[g.valEnd - 1] == '\r')
+        --g.valEnd;
+    g.end = size_t(nl2 - data) + 1;
+    return true;
+}
+
+// Entity types that tie records together.
+enum class EntType : std::uint8_t { Plain, Attrib, Vertex, Seqend, Insert, Polyline, Viewport };
+
+EntType entType(std::string_view type)
+{
+    if (type.empty())
+        return EntType::Plain;
+    switch (type[0]) {
+    case 'A': case 'a':
+        return ieq(type, "ATTRIB") ? EntType::Attrib : EntType::Plain;
+    case 'V': case 'v':
+        return ieq(type, "VERTEX") ? EntType::Vertex : ieq(type, "VIEWPORT") ? EntType::Viewport : EntType::Plain;
+    case 'S': case 's':
+        return ieq(type, "SEQEND") ? EntType::Seqend : EntType::Plain;
+    case 'I': case 'i':
+        return ieq(type, "INSERT") ? EntType::Insert : EntType::Plain;
+    case 'P': case 'p':
+        return ieq(type, "POLYLINE") ? EntType::Polyline : EntType::Plain;
+    default:
+        return EntType::Plain;
+    }
+}
+
+// Group 8 values seen (views into the file's bytes) and what they stand
+// for, an open-addressing table: one look-up per object, mostly a hit.
+// The first 16 bytes of a name are kept in its entry as two words and the
+// rest of longer names in one small arena, so a look-up does not reach
+// into the file's bytes far away.
+class RawNames {
+public:
+    // data, size: the file's bytes, which every name lies in.
+    RawNames(const char *data, size_t size) : m_data(data), m_size(size) {}
+
+    // The value of that name; -1 when it has none yet.
+    [[gnu::always_inline]] std::int32_t find(std::string_view raw)
+    {
+        const Key k = keyOf(raw);
+        if (m_lastValue >= 0 && k == m_lastKey
+            && (k.size <= 16 || std::memcmp(raw.data() + 16, m_lastRaw.data() + 16, k.size - 16) == 0))
+            return m_lastValue;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hashOf(k) & mask; m_slots[i].value >= 0; i = (i + 1) & mask) {
+            const Entry &x = m_slots[i];
+            if (x.key == k
+                && (k.size <= 16 || std::memcmp(m_tails.data() + x.tail, raw.data() + 16, k.size - 16) == 0)) {
+                remember(k, raw, x.value);
+                return x.value;
+            }
+        }
+        return -1;
+    }
+    // Gives a name that find did not know its value.
+    void add(std::string_view raw, std::int32_t value)
+    {
+        const Key k = keyOf(raw);
+        remember(k, raw, value);
+        if (m_tails.size() + raw.size() > 0xFFFFFFFFu)
+            return; // names beyond what the table can point at are looked up each time
+        if (4 * (m_count + 1) > 3 * m_slots.size()) {
+            std::vector<Entry> grown(m_slots.size() * 2);
+            for (const Entry &x : m_slots)
+                if (x.value >= 0)
+                    grown[freeSlot(grown, x.key)] = x;
+            m_slots.swap(grown);
+        }
+        Entry &x = m_slots[freeSlot(m_slots, k)];
+        x.key = k;
+        x.tail = std::uint32_t(m_tails.size());
+        if (k.size > 16)
+            m_tails.append(raw.substr(16));
+        x.value = value;
+        ++m_count;
+    }
+
+private:
+    struct Key {
+        std::uint64_t w0 = 0, w1 = 0;
+        std::uint32_t size = 0;
+        bool operator==(const Key &o) const { return w0 == o.w0 && w1 == o.w1 && size == o.size; }
+    };
+    struct alignas(32) Entry {
+        Key key;
+        std::uint32_t tail = 0; // bytes 16.. of the name, in m_tails
+        std::int32_t value = -1;
+    };
+    static std::uint64_t hashOf(const Key &k)
+    {
+        std::uint64_t h = (k.w0 ^ (k.w1 * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    }
+    static std::size_t freeSlot(const std::vector<Entry> &table, const Key &k)
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t i = hashOf(k) & mask;
+        while (table[i].value >= 0)
+            i = (i + 1) & mask;
+        return i;
+    }
+    Key keyOf(std::string_view raw) const
+    {
+        Key k;
+        k.size = std::uint32_t(raw.size());
+        const size_t n = std::min<size_t>(raw.size(), 16);
+        if constexpr (std::endian::native == std::endian::little) {
+            // Whole words where the buffer allows, the bytes past the name
+            // masked off.
+            if (raw.data() + 16 <= m_data + m_size) {
+                std::memcpy(&k.w0, raw.data(), 8);
+                std::memcpy(&k.w1, raw.data() + 8, 8);
+                if (n < 8) {
+                    k.w0 &= n == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * n);
+                    k.w1 = 0;
+                } else if (n < 16) {
+                    k.w1 &= n == 8 ? 0 : ~std::uint64_t(0) >> (64 - 8 * (n - 8));
+                }
+                return k;
+            }
+        }
+        char head[16] = {};
+        std::memcpy(head, raw.data(), n);
+        std::memcpy(&k.w0, head, 8);
+        std::memcpy(&k.w1, head + 8, 8);
+        return k;
+    }
+    // Objects often follow one another on one layer.
+    void remember(const Key &k, std::string_view raw, std::int32_t value)
+    {
+        m_lastKey = k;
+        m_lastRaw = raw;
+        m_lastValue = value;
+    }
+
+    const char *m_data;
+    size_t m_size;
+    std::string m_tails;
+    std::vector<Entry> m_slots = std::vector<Entry>(64);
+    std::size_t m_count = 0;
+    Key m_lastKey;
+    std::string_view m_lastRaw;
+    std::int32_t m_lastValue = -1;
+};
+
+// The later part of a long ENTITIES section, read by a second thread while
+// the first reads everything before it.  It starts at a byte that looks
+// like the start of a record; whether it is one, and lies in the ENTITIES
+// section, only the first thread learns when it gets there, and it then
+// takes these findings over as if it had read them itself (or drops them).
+// It stops before the first record that is no plain entity (ENDSEC,
+// SECTION, EOF) and before anything it cannot read the quick way (an odd
+// group, a bad value, the file's end): the first thread reads on from
+// there, and meets any fault itself, so its message and line are the
+// same.
+class EntityReader {
+public:
+    // One entity record.
+    struct Item {
+        std::uint64_t offset = 0;
+        std::uint64_t handle = 0; // 0: none written
+        std::uint32_t len = 0;
+        std::int32_t layer = -1;  // index into layers(), -1: no group 8
+        EntType type = EntType::Plain;
+        bool paper = false;       // 67 = 1
+    };
+    static_assert(sizeof(Item) == 32);
+
+    EntityReader(const char *data, size_t size, size_t at) : m_data(data), m_size(size), m_at(at), m_names(data, size) {}
+    EntityReader(const EntityReader &) = delete;
+    EntityReader &operator=(const EntityReader &) = delete;
+    ~EntityReader()
+    {
+        for (Chunk &c : m_chunks)
+            c.release();
+    }
+
+    void run(const std::atomic<bool> &stop) noexcept;
+
+    size_t at() const { return m_at; }
+    size_t stopAt() const { return m_stopAt; }
+    std::uint64_t maxHandle() const { return m_maxHandle; }
+    // Group 8 values in the order they first appear.
+    const std::vector<std::string_view> &layers() const { return m_layers; }
+    // Hands the items over in file order, each run of them given back to
+    // the system once passed on.
+    template <typename F>
+    void drain(F f)
+    {
+        for (Chunk &c : m_chunks) {
+            for (size_t i = 0; i < c.count; ++i)
+                f(c.items[i]);
+            c.release();
+        }
+        m_chunks.clear();
+    }
+
+private:
+    // Items in runs mapped from the system directly, so each run's memory
+    // is given back when it is passed on, and the findings do not add to
+    // the peak of the read.
+    struct Chunk {
+        static constexpr size_t kItems = (size_t(1) << 20) / sizeof(Item);
+        Item *items = nullptr;
+        size_t count = 0;
+        void release()
+        {
+            if (items)
+                ::munmap(items, kItems * sizeof(Item));
+            items = nullptr;
+            count = 0;
+        }
+    };
+    bool push(const Quick &q, size_t end);
+
+    const char *m_data;
+    size_t m_size;
+    size_t m_at;
+    size_t m_stopAt = 0;
+    std::uint64_t m_maxHandle = 0;
+    RawNames m_names;
+    std::vector<std::string_view> m_layers;
+    std::vector<Chunk> m_chunks;
+};
+
+void EntityReader::run(const std::atomic<bool> &stop) noexcept
+{
+    size_t pos = m_at;
+    size_t recStart = m_at;
+    Quick q;
+    bool open = false;
+    try {
+        RawGroup g;
+        for (unsigned n = 1;; ++n) {
+            if ((n & 1023) == 0 && stop.load(std::memory_order_relaxed))
+                break;
+            if (!quickAsciiGroup(m_data, m_size, pos, g))
+                break;
+            if (g.code == 0) {
+                if (open && !push(q, g.begin))
+                    break;
+                open = false;
+                recStart = g.begin;
+                const std::string_view type = trimmed(std::string_view(m_data + g.valBegin, g.valEnd - g.valBegin));
+                if (ieq(type, "SECTION") || ieq(type, "ENDSEC") || ieq(type, "EOF"))
+                    break;
+                q = Quick();
+                q.begin = g.begin;
+                q.type = type;
+                open = true;
+            } else if (!open || !takeGroup(q, g, m_data, Format::Ascii)) {
+                break;
+            }
+            pos = g.end;
+        }
+    } catch (...) {
+        // Out of memory: the first thread reads the rest.
+    }
+    m_stopAt = recStart;
+}
+
+bool EntityReader::push(const Quick &q, size_t end)
+{
+    if (end - q.begin > 0xFFFFFFFFu || (q.begin >> 40))
+        return false;
+    Item it;
+    if (!q.handle.empty()) {
+        const auto h = parseHandle(q.handle);
+        if (!h)
+            return false;
+        it.handle = *h;
+        m_maxHandle = std::max(m_maxHandle, *h);
+    }
+    it.offset = q.begin;
+    it.len = std::uint32_t(end - q.begin);
+    it.type = entType(q.type);
+    it.paper = q.space == 1;
+    if (q.hasLayer) {
+        it.layer = m_names.find(q.layer);
+        if (it.layer < 0) {
+            it.layer = std::int32_t(m_layers.size());
+            m_layers.push_back(q.layer);
+            m_names.add(q.layer, it.layer);
+        }
+    }
+    if (m_chunks.empty() || m_chunks.back().count == Chunk::kItems) {
+        void *p = ::mmap(nullptr, Chunk::kItems * sizeof(Item), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        m_chunks.emplace_back();
+        m_chunks.back().items = static_cast<Item *>(p);
+    }
+    Chunk &c = m_chunks.back();
+    c.items[c.count++] = it;
+    return true;
+}
+
+// Where a second thread starts on the ENTITIES section of a file of this
+// size: the first record start (a group 0 line followed by a name) after
+// the point that leaves both threads about the same work, or 0 when the
+// file is too small to gain from it or its ENTITIES section is not found
+// in its first half.
+size_t splitPoint(const char *data, size_t size, size_t from)
+{
+    constexpr size_t kMinSize = size_t(2) << 20;
+    if (size - from < kMinSize || std::thread::hardware_concurrency() < 2)
+        return 0;
+    const std::string_view head(data + from, (size - from) / 2);
+    size_t entities = 0;
+    for (size_t i = head.find("\nENTITIES"); i != std::string_view::npos; i = head.find("\nENTITIES", i + 1))
+        if (i + 9 < head.size() && (head[i + 9] == '\n' || head[i + 9] == '\r')) {
+            entities = from + i + 9;
+            break;
+        }
+    if (!entities)
+        return 0;
+    // The first thread reads the header, the tables and the blocks, at
+    // about a quarter of the pace of plain entities, and takes the second
+    // thread's findings over.
+    const double before = double(entities - from), rest = double(size - entities);
+    size_t p = entities + size_t(std::max(0.0, (rest - 4 * before) / 2.2));
+    const size_t limit = std::min(size, p + (size_t(1) << 20));
+    const char *nl = static_cast<const char *>(std::memchr(data + p, '\n', limit - p));
+    while (nl && size_t(nl - data) + 1 < limit) {
+        p = size_t(nl - data) + 1;
+        const char *codeEnd = nullptr;
+        if (quickGroupCode(data + p, data + size, codeEnd) == 0 && size_t(codeEnd - data) + 1 < size) {
+            const unsigned char c = static_cast<unsigned char>(codeEnd[1]);
+            if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
+                return p;
+        }
+        nl = static_cast<const char *>(std::memchr(data + p, '\n', limit - p));
+    }
+    return 0;
+}
 
 class Parser {
 public:
-    Parser(Drawing::Impl &d, const QString &fileName) : d(d), m_file(fileName) {}
+    Parser(Drawing::Impl &d, const QString &fileName, qint64 splitAt)
+        : d(d), m_file(fileName), m_data(d.src.constData()), m_size(size_t(d.src.size())),
+          m_layerNames(m_data, m_size), m_requestedSplit(splitAt)
+    {
+    }
+    ~Parser() { stopSecondReader(); }
     void run();
 
 private:
     [[noreturn]] void fail(size_t offset, const QString &message) const;
-    bool nextGroup(RawGroup &g);
+    bool nextGroup(RawGroup &g)
+    {
+        if (d.fmt == Format::Ascii && m_pos < m_size && quickAsciiGroup(m_data, m_size, m_pos, g)) {
+            m_pos = g.end;
+            return true;
+        }
+        return nextGroupCarefully(g);
+    }
+    bool nextGroupCarefully(RawGroup &g);
     std::string_view str(const RawGroup &g) const
     {
         return std::string_view(m_data + g.valBegin, g.valEnd - g.valBegin);
     }
-    long long integer(const RawGroup &g) const;
     void closeRecord(size_t end);
+    // The second thread on the ENTITIES section (see EntityReader).
+    void startSecondReader(size_t from);
+    void stopSecondReader();
+    // At the record start g where the second thread began: takes its
+    // findings over when this is a record of the ENTITIES section.
+    bool joinSecondReader(const RawGroup &g);
     void onRecord(std::int32_t r);
     void onHeader(std::int32_t r);
     void onTableEntry(std::int32_t r);
     void onEntity(std::int32_t r, RecKind kind);
+    void addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool paper, EntType type, LayerId layer);
     void onObject(std::int32_t r);
     void finish();
     // Repairs of files other readers open all the same.
@@ -96,8 +534,6 @@ private:
     size_t m_pos = 0;
     Quick m_q;
     bool m_inRecord = false;
-    bool m_in102 = false;
-    bool m_inXdata = false;
     bool m_done = false;
     bool m_started = false;
     size_t m_eofEnd = 0;
@@ -117,33 +553,15 @@ private:
     std::uint64_t m_rootDict = 0;
     std::uint64_t m_maxHandle = 0;
     LayerId layerOf(std::string_view raw);
-    // Group 8 values seen (views into the file's bytes) and their slots, an
-    // open-addressing table: one look-up per object, mostly a hit.  The
-    // first 16 bytes of a name are kept in its entry as two words and the
-    // rest of longer names in one small arena, so a look-up does not reach
-    // into the file's bytes far away.
-    struct Key {
-        std::uint64_t w0 = 0, w1 = 0;
-        std::uint32_t size = 0;
-        bool operator==(const Key &o) const { return w0 == o.w0 && w1 == o.w1 && size == o.size; }
-    };
-    Key keyOf(std::string_view raw) const;
-    struct alignas(32) RawLayer {
-        std::uint64_t w0 = 0, w1 = 0;
-        std::uint32_t tail = 0; // bytes 16.. of the name, in m_rawTails
-        std::uint32_t size = 0;
-        LayerId id = NoLayer;
-    };
-    std::string m_rawTails;
-    std::vector<RawLayer> m_rawLayers = std::vector<RawLayer>(64);
-    std::size_t m_rawLayerCount = 0;
-    // Objects often follow one another on one layer.
-    Key m_lastKey;
-    std::string_view m_lastRawLayer;
-    LayerId m_lastLayer = NoLayer;
+    RawNames m_layerNames;
     bool m_blockPaper = false; // the block being read is a paper-space block
     bool m_blockSpace = false; // ... is the block of model space or a layout
     std::vector<Group> m_groups;
+    qint64 m_requestedSplit = -1;
+    size_t m_splitAt = SIZE_MAX; // where the second thread began, while it counts
+    std::unique_ptr<EntityReader> m_second;
+    std::atomic<bool> m_stopSecond{false};
+    std::thread m_secondThread;
 };
 
 void Parser::fail(size_t offset, const QString &message) const
@@ -160,20 +578,7 @@ void Parser::fail(size_t offset, const QString &message) const
                        : QStringLiteral("not a DXF file (%1)").arg(message));
 }
 
-long long Parser::integer(const RawGroup &g) const
-{
-    Group rel;
-    rel.code = g.code;
-    rel.valBegin = 0;
-    rel.valEnd = std::uint32_t(g.valEnd - g.valBegin);
-    rel.end = rel.valEnd;
-    const auto v = intValue(std::string_view(m_data + g.valBegin, g.valEnd - g.valBegin), rel, d.fmt);
-    if (!v)
-        fail(g.begin, QStringLiteral("invalid integer value for group code %1").arg(g.code));
-    return *v;
-}
-
-bool Parser::nextGroup(RawGroup &g)
+bool Parser::nextGroupCarefully(RawGroup &g)
 {
     if (m_pos >= m_size)
         return false;
@@ -282,8 +687,6 @@ bool Parser::nextGroup(RawGroup &g)
 
 void Parser::run()
 {
-    m_data = d.src.constData();
-    m_size = size_t(d.src.size());
     if (m_size >= kBinarySentinel.size()
         && std::memcmp(m_data, kBinarySentinel.data(), kBinarySentinel.size()) == 0) {
         d.fmt = Format::Binary;
@@ -307,6 +710,10 @@ void Parser::run()
     // not grow by copying (what is not used is never touched).
     d.recs.reserve(m_size / 64 + 16);
     d.ents.reserve(m_size / 64 + 16);
+    adviseHugePages(d.recs.data(), d.recs.capacity() * sizeof(Rec));
+    adviseHugePages(d.ents.data(), d.ents.capacity() * sizeof(Ent));
+    if (d.fmt == Format::Ascii)
+        startSecondReader(m_pos);
 
     // Anything before the first group 0 must be comments; header variables
     // there are moved into the HEADER section.
@@ -343,12 +750,12 @@ void Parser::run()
             else
                 d.prefix = std::move(comments);
         }
+        if (g.begin >= m_splitAt && joinSecondReader(g))
+            continue;
         if (g.code == 0) {
             if (m_inRecord)
                 closeRecord(g.begin);
             m_inRecord = true;
-            m_in102 = false;
-            m_inXdata = false;
             m_q = Quick();
             m_q.begin = g.begin;
             m_q.type = trimmed(str(g));
@@ -359,44 +766,10 @@ void Parser::run()
             }
             continue;
         }
-        if (g.code == 102 && !m_inXdata) {
-            const std::string_view v = trimmed(str(g));
-            m_in102 = !v.empty() && v.front() == '{';
-            continue;
-        }
-        // Like the model's own look-ups: nothing in 102 groups, nothing
-        // from the first xdata group on.
-        if (g.code >= 1000)
-            m_inXdata = true;
-        if (m_in102 || m_inXdata)
-            continue;
-        switch (g.code) {
-        case 2:
-            if (m_q.name.data() == nullptr)
-                m_q.name = str(g);
-            break;
-        case 5: // DIMSTYLE uses 5 for its arrow block; its handle is 105
-            if (m_q.handle.data() == nullptr && !ieq(m_q.type, "DIMSTYLE"))
-                m_q.handle = trimmed(str(g));
-            break;
-        case 105:
-            if (m_q.handle.data() == nullptr)
-                m_q.handle = trimmed(str(g));
-            break;
-        case 8:
-            if (!m_q.hasLayer) {
-                m_q.hasLayer = true;
-                m_q.layer = str(g);
-            }
-            break;
-        case 67:
-            m_q.spaceOff = g.begin;
-            m_q.space = integer(g);
-            break;
-        default:
-            break;
-        }
+        if (!takeGroup(m_q, g, m_data, d.fmt))
+            fail(g.begin, QStringLiteral("invalid integer value for group code %1").arg(g.code));
     }
+    stopSecondReader();
     if (!sawStart)
         fail(m_pos, QStringLiteral("not a DXF file"));
     if (!m_done) {
@@ -843,36 +1216,44 @@ void Parser::onTableEntry(std::int32_t r)
 
 void Parser::onEntity(std::int32_t r, RecKind kind)
 {
-    const EntityId id = EntityId(d.ents.size());
-    Ent e;
-    e.rec = r;
-    e.block = m_block;
+    std::uint64_t handle = 0;
     if (!m_q.handle.empty()) {
         const auto h = parseHandle(m_q.handle);
         if (!h)
             fail(m_q.begin, QStringLiteral("invalid handle \"%1\"")
                                 .arg(QString::fromLatin1(m_q.handle.data(),
                                                          qsizetype(std::min<size_t>(m_q.handle.size(), 40)))));
-        e.handle = *h;
-        m_maxHandle = std::max(m_maxHandle, *h);
+        handle = *h;
     }
-    if (m_q.space == 1)
+    addEntity(r, kind, handle, m_q.space == 1, kind == RecKind::Entity ? entType(m_q.type) : EntType::Plain,
+              m_q.hasLayer ? layerOf(m_q.layer) : NoLayer);
+}
+
+void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool paper, EntType type, LayerId layer)
+{
+    const EntityId id = EntityId(d.ents.size());
+    Ent e;
+    e.rec = r;
+    e.block = m_block;
+    e.handle = handle;
+    e.layer = layer;
+    m_maxHandle = std::max(m_maxHandle, handle);
+    if (paper)
         e.flags |= EntPaper;
     if (kind != RecKind::Entity) {
         e.flags |= EntStruct;
         m_openParent = NoEntity;
     } else {
-        const std::string_view type = m_q.type;
-        const bool sub = ieq(type, "ATTRIB") || ieq(type, "VERTEX") || ieq(type, "SEQEND");
+        const bool sub = type == EntType::Attrib || type == EntType::Vertex || type == EntType::Seqend;
         if (sub && m_openParent != NoEntity) {
             e.flags |= EntSub;
             e.parent = m_openParent;
-            if (ieq(type, "SEQEND"))
+            if (type == EntType::Seqend)
                 m_openParent = NoEntity;
         } else {
-            m_openParent = (ieq(type, "INSERT") || ieq(type, "POLYLINE")) ? id : NoEntity;
+            m_openParent = (type == EntType::Insert || type == EntType::Polyline) ? id : NoEntity;
         }
-        if (ieq(type, "VIEWPORT"))
+        if (type == EntType::Viewport)
             d.viewportEnts.push_back(id);
     }
     if (m_block >= 0) {
@@ -887,92 +1268,86 @@ void Parser::onEntity(std::int32_t r, RecKind kind)
             e.flags |= EntTop;
         d.sectionEnts.push_back(id);
     }
-    if (m_q.hasLayer)
-        e.layer = layerOf(m_q.layer);
     d.ents.push_back(e);
-}
-
-Parser::Key Parser::keyOf(std::string_view raw) const
-{
-    Key k;
-    k.size = std::uint32_t(raw.size());
-    const size_t n = std::min<size_t>(raw.size(), 16);
-    if constexpr (std::endian::native == std::endian::little) {
-        // Whole words where the buffer allows, the bytes past the name
-        // masked off.
-        if (raw.data() + 16 <= m_data + m_size) {
-            std::memcpy(&k.w0, raw.data(), 8);
-            std::memcpy(&k.w1, raw.data() + 8, 8);
-            if (n < 8) {
-                k.w0 &= n == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * n);
-                k.w1 = 0;
-            } else if (n < 16) {
-                k.w1 &= n == 8 ? 0 : ~std::uint64_t(0) >> (64 - 8 * (n - 8));
-            }
-            return k;
-        }
-    }
-    char head[16] = {};
-    std::memcpy(head, raw.data(), n);
-    std::memcpy(&k.w0, head, 8);
-    std::memcpy(&k.w1, head + 8, 8);
-    return k;
 }
 
 LayerId Parser::layerOf(std::string_view raw)
 {
-    const Key k = keyOf(raw);
-    if (m_lastLayer != NoLayer && k == m_lastKey
-        && (k.size <= 16 || std::memcmp(raw.data() + 16, m_lastRawLayer.data() + 16, k.size - 16) == 0))
-        return m_lastLayer;
-    auto hashOf = [](std::uint64_t w0, std::uint64_t w1, std::uint32_t size) {
-        std::uint64_t h = (w0 ^ (w1 * 0x9E3779B97F4A7C15ull) ^ size) * 0xBF58476D1CE4E5B9ull;
-        return h ^ (h >> 31);
-    };
-    std::size_t mask = m_rawLayers.size() - 1;
-    std::size_t i = hashOf(k.w0, k.w1, k.size) & mask;
-    LayerId id = NoLayer;
-    for (; m_rawLayers[i].id != NoLayer; i = (i + 1) & mask) {
-        const RawLayer &x = m_rawLayers[i];
-        if (x.w0 == k.w0 && x.w1 == k.w1 && x.size == k.size
-            && (k.size <= 16 || std::memcmp(m_rawTails.data() + x.tail, raw.data() + 16, k.size - 16) == 0)) {
-            id = x.id;
-            break;
-        }
-    }
+    LayerId id = m_layerNames.find(raw);
     if (id == NoLayer) {
         id = d.slotForRaw(raw);
-        if (m_rawTails.size() + raw.size() > 0xFFFFFFFFu)
-            return id; // names beyond what the table can point at are looked up each time
-        if (4 * (m_rawLayerCount + 1) > 3 * m_rawLayers.size()) {
-            std::vector<RawLayer> grown(m_rawLayers.size() * 2);
-            mask = grown.size() - 1;
-            for (const RawLayer &x : m_rawLayers)
-                if (x.id != NoLayer) {
-                    std::size_t j = hashOf(x.w0, x.w1, x.size) & mask;
-                    while (grown[j].id != NoLayer)
-                        j = (j + 1) & mask;
-                    grown[j] = x;
-                }
-            m_rawLayers.swap(grown);
-            i = hashOf(k.w0, k.w1, k.size) & mask;
-            while (m_rawLayers[i].id != NoLayer)
-                i = (i + 1) & mask;
-        }
-        RawLayer &x = m_rawLayers[i];
-        x.w0 = k.w0;
-        x.w1 = k.w1;
-        x.tail = std::uint32_t(m_rawTails.size());
-        if (k.size > 16)
-            m_rawTails.append(raw.substr(16));
-        x.size = k.size;
-        x.id = id;
-        ++m_rawLayerCount;
+        m_layerNames.add(raw, id);
     }
-    m_lastKey = k;
-    m_lastRawLayer = raw;
-    m_lastLayer = id;
     return id;
+}
+
+void Parser::startSecondReader(size_t from)
+{
+    size_t at = 0;
+    if (m_requestedSplit > 0)
+        at = size_t(m_requestedSplit) < m_size ? size_t(m_requestedSplit) : 0;
+    else if (m_requestedSplit < 0)
+        at = splitPoint(m_data, m_size, from);
+    if (at <= from)
+        return;
+    m_second = std::make_unique<EntityReader>(m_data, m_size, at);
+    try {
+        m_secondThread = std::thread([r = m_second.get(), &stop = m_stopSecond] { r->run(stop); });
+    } catch (const std::system_error &) {
+        m_second.reset(); // no thread to be had: one does it all
+        return;
+    }
+    m_splitAt = at;
+}
+
+void Parser::stopSecondReader()
+{
+    if (m_secondThread.joinable()) {
+        m_stopSecond.store(true, std::memory_order_relaxed);
+        m_secondThread.join();
+    }
+    m_second.reset();
+    m_splitAt = SIZE_MAX;
+}
+
+bool Parser::joinSecondReader(const RawGroup &g)
+{
+    m_splitAt = SIZE_MAX;
+    if (g.begin != m_second->at() || g.code != 0) {
+        stopSecondReader();
+        return false;
+    }
+    if (m_inRecord)
+        closeRecord(g.begin);
+    if (m_section != Section::Entities) {
+        stopSecondReader();
+        return false;
+    }
+    m_secondThread.join();
+    EntityReader &second = *m_second;
+    // Layers first named there get their slots in the order they appear,
+    // as when read here.
+    std::vector<LayerId> layers;
+    layers.reserve(second.layers().size());
+    for (const std::string_view raw : second.layers())
+        layers.push_back(layerOf(raw));
+    m_maxHandle = std::max(m_maxHandle, second.maxHandle());
+    bool any = false;
+    second.drain([&](const EntityReader::Item &it) {
+        Rec x;
+        x.setOffset(it.offset);
+        x.len = it.len;
+        x.kind = RecKind::Entity;
+        d.recs.push_back(x);
+        addEntity(std::int32_t(d.recs.size() - 1), RecKind::Entity, it.handle, it.paper, it.type,
+                  it.layer < 0 ? NoLayer : layers[size_t(it.layer)]);
+        any = true;
+    });
+    if (any)
+        m_lastEndsec = -1;
+    m_pos = second.stopAt();
+    m_second.reset();
+    return true;
 }
 
 void Parser::onObject(std::int32_t r)
@@ -1059,9 +1434,9 @@ void Parser::finish()
 
 } // namespace
 
-void Drawing::Impl::parse(const QString &fileName)
+void Drawing::Impl::parse(const QString &fileName, qint64 splitAt)
 {
-    Parser p(*this, fileName);
+    Parser p(*this, fileName, splitAt);
     p.run();
 }
 

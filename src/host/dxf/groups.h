@@ -43,7 +43,7 @@ struct AsciiStyle {
 };
 
 // The first '\n' in [p, end), or null; quick on short lines.
-inline const char *findNewline(const char *p, const char *end)
+[[gnu::always_inline]] inline const char *findNewline(const char *p, const char *end)
 {
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time for the first words: most values are short.
@@ -65,7 +65,7 @@ inline const char *findNewline(const char *p, const char *end)
 // The usual ASCII group code line at p, blanks and up to four digits and
 // the line ending, read in one pass: the code, nl set to its '\n'.  -1
 // for anything else (the caller parses the line the long way).
-inline int quickGroupCode(const char *p, const char *end, const char *&nl)
+[[gnu::always_inline]] inline int quickGroupCode(const char *p, const char *end, const char *&nl)
 {
     while (p < end && *p == ' ')
         ++p;
