@@ -3,7 +3,9 @@
 // paint, zoom and pan steps of the view (CPU time of each frame), and the
 // program started beside the host until its strip is filled.
 //
-//   host_view_bench FILE [--steps N]
+//   host_view_bench FILE [--steps N] [--shots PREFIX]
+//
+// With --shots every frame is also saved as PREFIX-NN.png.
 //
 // FILE is best the bench shape host_bench writes (lamoria_bench_20k_1m.dxf
 // in its folder).  Figures are also given over the load.
@@ -57,10 +59,11 @@ Took timed(F f)
 }
 
 // One frame as the window paints it.
-void paintFrame(host::DrawingView &view)
+QImage paintFrame(host::DrawingView &view)
 {
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     view.render(&image);
+    return image;
 }
 
 void wheel(host::DrawingView &view, int delta)
@@ -102,16 +105,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
-    QString path;
+    QString path, shots;
     int steps = 6;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--steps") && i + 1 < args.size())
             steps = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--shots") && i + 1 < args.size())
+            shots = args[++i];
         else if (!args[i].startsWith(QLatin1String("--")))
             path = args[i];
     }
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N]\n");
+        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX]\n");
         return 2;
     }
 
@@ -144,18 +149,30 @@ int main(int argc, char **argv)
     }
     h->window()->resize(1600, 1000);
     QCoreApplication::processEvents();
-    const Took first = timed([&] { paintFrame(*view); });
+    QImage firstImage;
+    const Took first = timed([&] { firstImage = paintFrame(*view); });
+    // With --shots, the frames are kept as PNG files to look at.
+    int shot = 0;
+    const auto keep = [&](const QImage &image) {
+        if (!shots.isEmpty())
+            image.save(shots + QStringLiteral("-%1.png").arg(shot++, 2, 10, QLatin1Char('0')));
+    };
+    keep(firstImage);
     std::printf("host started with the drawing          %8.3f s  (%.2fx the load)\n", started.wall,
                 started.wall / load.wall);
     std::printf("first paint                            %8.3f s  (%.2fx the load; %d objects drawn)\n",
                 first.wall, first.wall / load.wall, view->lastPaintedItems());
+    std::printf("after the load to the first frame      %8.3f s  (%.2fx the load; the host's own load taken off)\n",
+                started.wall - load.wall + first.wall, (started.wall - load.wall + first.wall) / load.wall);
 
     std::vector<double> frames;
     auto step = [&](const char *what, auto action) {
+        QImage image;
         const Took t = timed([&] {
             action();
-            paintFrame(*view);
+            image = paintFrame(*view);
         });
+        keep(image);
         frames.push_back(t.cpu);
         std::printf("  %-36s %8.1f ms CPU  %8.1f ms  (%d drawn)\n", what, t.cpu * 1e3, t.wall * 1e3,
                     view->lastPaintedItems());
