@@ -1340,6 +1340,8 @@ bool Parser::joinSecondReader(const RawGroup &g)
     layers.reserve(second.layers().size());
     for (const std::string_view raw : second.layers())
         layers.push_back(layerOf(raw));
+    // Names the objects after the second thread's part use are found again.
+    m_layerNames = RawNames(m_data, m_size);
     m_maxHandle = std::max(m_maxHandle, second.maxHandle());
     bool any = false;
     second.drain([&](const EntityReader::Item &it) {
