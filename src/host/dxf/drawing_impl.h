@@ -108,8 +108,11 @@ class UndoLog;
 // system does not grant it.
 void adviseHugePages(const void *p, size_t n);
 
+// Not noexcept on purpose: the standard library's tables then keep each
+// key's hash beside it, so a look-up does not hash again every name it
+// passes in its bucket.
 struct QStringHash {
-    size_t operator()(const QString &s) const noexcept { return qHash(s); }
+    size_t operator()(const QString &s) const { return qHash(s); }
 };
 
 } // namespace dxf
