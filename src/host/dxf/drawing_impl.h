@@ -78,22 +78,25 @@ enum EntFlag : std::uint8_t {
     EntPaper = 4,     // 67 = 1
     EntTop = 8,       // object of model space or a layout
     EntSynthHandle = 16, // handle made up here (file without handles)
+    EntInBlock = 32,  // in a block definition (BLOCK and ENDBLK too), see Impl::blockOf
 };
 
+// One object; a million of them are common, so this is kept to 24 bytes.
+// Its block and its place in its layer's list are found elsewhere
+// (Impl::blockOf, Impl::refPos).
 struct Ent {
     std::uint64_t handle = 0;
     std::int32_t rec = -1;
     LayerId layer = NoLayer; // slot of group 8, NoLayer when there is none
-    mutable std::int32_t pos = -1; // position in the slot's refs, once they are built
-    std::int32_t block = -1; // index into blocks, -1 for the ENTITIES section
     EntityId parent = NoEntity;
     std::uint8_t flags = 0;
 };
-static_assert(sizeof(Ent) == 32);
+static_assert(sizeof(Ent) == 24);
 
 struct Block {
     QString name;
     std::int32_t rec = -1;
+    EntityId first = NoEntity;  // its BLOCK: the block's objects follow it
     std::vector<EntityId> ents; // in file order, BLOCK/ENDBLK left out
 };
 
@@ -105,8 +108,11 @@ class UndoLog;
 // system does not grant it.
 void adviseHugePages(const void *p, size_t n);
 
+// Not noexcept on purpose: the standard library's tables then keep each
+// key's hash beside it, so a look-up does not hash again every name it
+// passes in its bucket.
 struct QStringHash {
-    size_t operator()(const QString &s) const noexcept { return qHash(s); }
+    size_t operator()(const QString &s) const { return qHash(s); }
 };
 
 } // namespace dxf
@@ -154,7 +160,11 @@ struct Drawing::Impl {
     std::unordered_map<QString, LayerId, dxf::QStringHash> byFolded;
     std::unordered_map<std::uint64_t, LayerId> layerByHandle;
     std::vector<QString> linetypes;
-    QString lastLinetype; // of the layer record read last (its text shared)
+    // The linetype of the layer record read last (its text shared), and
+    // its bytes.
+    QString lastLinetype;
+    std::string lastLinetypeRaw;
+    bool haveLastLinetype = false;
     std::unordered_map<std::uint64_t, QString> blockRecordNames; // handle -> name
 
     // ---- entities ----------------------------------------------------------
@@ -163,11 +173,14 @@ struct Drawing::Impl {
     // entity is added after the file is read.
     mutable std::vector<std::pair<std::uint64_t, EntityId>> entByHandle;
     mutable bool entByHandleBuilt = false;
-    // Whether the layers' refs lists are built (see Slot::refs).
+    // Whether the layers' refs lists are built (see Slot::refs), and each
+    // object's place in its list then.
     mutable bool refsBuilt = false;
+    mutable std::vector<std::int32_t> refPos;
+    // In file order; the objects of a block, from its BLOCK to its ENDBLK,
+    // follow one another in ents.
     std::vector<dxf::Block> blocks;
     std::unordered_map<QString, std::int32_t, dxf::QStringHash> blockByFolded;
-    std::vector<EntityId> sectionEnts; // ENTITIES section, file order
     std::vector<EntityId> viewportEnts;
 
     // ---- objects -----------------------------------------------------------
@@ -218,10 +231,16 @@ struct Drawing::Impl {
     const dxf::Slot &slot(LayerId id) const;
     dxf::Slot &slot(LayerId id);
     const dxf::Ent &ent(EntityId id) const;
+    // The index into blocks of the block the object lies in; -1 for the
+    // ENTITIES section.
+    std::int32_t blockOf(EntityId id) const;
     // The slot of a raw group 8 value.
     LayerId slotForRaw(std::string_view raw);
     LayerId slotForName(const QString &name, bool createOrphan);
     void readLayerRecord(LayerId id);
+    // The same from the record's groups; its name is taken as it is when
+    // readName is false (the reader has just set it from the same group).
+    void readLayerRecord(LayerId id, const std::vector<dxf::Group> &gs, bool readName);
     // A layer that objects (or $CLAYER) name but the table lacks gets its
     // table record: the first change to it writes one.
     void materialize(LayerId id);

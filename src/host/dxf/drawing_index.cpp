@@ -20,15 +20,26 @@ const Ent &Drawing::Impl::ent(EntityId id) const
     return ents[size_t(id)];
 }
 
+std::int32_t Drawing::Impl::blockOf(EntityId id) const
+{
+    if (!(ents[size_t(id)].flags & EntInBlock))
+        return -1;
+    const auto it = std::upper_bound(blocks.begin(), blocks.end(), id,
+                                     [](EntityId e, const Block &b) { return e < b.first; });
+    return std::int32_t(it - blocks.begin()) - 1;
+}
+
 void Drawing::Impl::linkRef(EntityId e, LayerId layer)
 {
     Ent &x = ents[size_t(e)];
     x.layer = layer;
-    x.pos = -1;
-    if (layer == NoLayer || !refsBuilt)
+    if (!refsBuilt)
+        return;
+    refPos[size_t(e)] = -1;
+    if (layer == NoLayer)
         return;
     auto &refs = layerSlots[size_t(layer)].refs;
-    x.pos = std::int32_t(refs.size());
+    refPos[size_t(e)] = std::int32_t(refs.size());
     refs.push_back(e);
 }
 
@@ -41,12 +52,13 @@ void Drawing::Impl::unlinkRef(EntityId e)
     if (refsBuilt) {
         auto &refs = layerSlots[size_t(x.layer)].refs;
         const EntityId last = refs.back();
-        refs[size_t(x.pos)] = last;
-        ents[size_t(last)].pos = x.pos;
+        const std::int32_t pos = refPos[size_t(e)];
+        refs[size_t(pos)] = last;
+        refPos[size_t(last)] = pos;
         refs.pop_back();
+        refPos[size_t(e)] = -1;
     }
     x.layer = NoLayer;
-    x.pos = -1;
 }
 
 // The lists in one pass over the objects, each sized exactly, in file order.
@@ -62,12 +74,13 @@ void Drawing::Impl::buildRefs() const
         layerSlots[i].refs.clear();
         layerSlots[i].refs.reserve(size_t(counts[i]));
     }
+    refPos.assign(ents.size(), -1);
     for (size_t i = 0; i < ents.size(); ++i) {
         const Ent &x = ents[i];
         if (x.layer == NoLayer)
             continue;
         auto &refs = layerSlots[size_t(x.layer)].refs;
-        x.pos = std::int32_t(refs.size());
+        refPos[i] = std::int32_t(refs.size());
         refs.push_back(EntityId(i));
     }
     refsBuilt = true;

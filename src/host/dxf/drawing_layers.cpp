@@ -58,11 +58,16 @@ LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
 
 void Drawing::Impl::readLayerRecord(LayerId id)
 {
+    std::vector<Group> gs;
+    scanGroups(recBytes(layerSlots[size_t(id)].rec), fmt, gs);
+    readLayerRecord(id, gs, true);
+}
+
+void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bool readName)
+{
     undo->slot(id);
     Slot &s = layerSlots[size_t(id)];
     const std::string_view b = recBytes(s.rec);
-    std::vector<Group> gs;
-    scanGroups(b, fmt, gs);
     s.flags = 0;
     s.color = 7;
     s.linetype = QStringLiteral("Continuous");
@@ -72,9 +77,11 @@ void Drawing::Impl::readLayerRecord(LayerId id)
     s.handle = 0;
     auto at = [&](int code) { return findMain(gs, b, fmt, code); };
     int i;
-    if ((i = at(2)) >= 0)
-        s.name = decode(stringValue(b, gs[size_t(i)], fmt));
-    s.folded = s.name.toCaseFolded();
+    if (readName) {
+        if ((i = at(2)) >= 0)
+            s.name = decode(stringValue(b, gs[size_t(i)], fmt));
+        s.folded = s.name.toCaseFolded();
+    }
     // Values outside their range read as the default (the bytes stay).
     if ((i = at(70)) >= 0)
         s.flags = intIn(intValue(b, gs[size_t(i)], fmt), -32768, 65535, 0);
@@ -85,11 +92,13 @@ void Drawing::Impl::readLayerRecord(LayerId id)
     }
     if ((i = at(6)) >= 0) {
         // Layers mostly share a few linetypes: one string for each run.
-        s.linetype = decode(stringValue(b, gs[size_t(i)], fmt));
-        if (s.linetype == lastLinetype)
-            s.linetype = lastLinetype;
-        else
-            lastLinetype = s.linetype;
+        const std::string_view raw = stringValue(b, gs[size_t(i)], fmt);
+        if (!haveLastLinetype || raw != lastLinetypeRaw) {
+            lastLinetype = decode(raw);
+            lastLinetypeRaw.assign(raw);
+            haveLastLinetype = true;
+        }
+        s.linetype = lastLinetype;
     }
     if ((i = at(370)) >= 0) {
         s.lineweight = intIn(intValue(b, gs[size_t(i)], fmt), -3, 211, -3);

@@ -76,10 +76,10 @@ std::vector<EntityId> Drawing::layoutEntities(int layout) const
     std::vector<EntityId> out;
     const bool activePaper = !l.isModel && sameBlock(l.blockName, QStringLiteral("*Paper_Space"));
     if (l.isModel || activePaper)
-        for (EntityId e : d->sectionEnts) {
-            const Ent &x = d->ents[size_t(e)];
-            if ((x.flags & EntTop) && bool(x.flags & EntPaper) == activePaper)
-                out.push_back(e);
+        for (size_t e = 0; e < d->ents.size(); ++e) {
+            const Ent &x = d->ents[e];
+            if ((x.flags & (EntTop | EntInBlock)) == EntTop && bool(x.flags & EntPaper) == activePaper)
+                out.push_back(EntityId(e));
         }
     auto it = d->blockByFolded.find(l.blockName.toCaseFolded());
     if (it != d->blockByFolded.end())

@@ -109,8 +109,8 @@ int Drawing::entitySpace(EntityId entity) const { return (d->ent(entity).flags &
 QString Drawing::entityBlock(EntityId entity) const
 {
     const Ent &e = d->ent(entity);
-    if (e.block >= 0)
-        return d->blocks[size_t(e.block)].name;
+    if (const std::int32_t b = d->blockOf(entity); b >= 0)
+        return d->blocks[size_t(b)].name;
     return (e.flags & EntPaper) ? QStringLiteral("*Paper_Space") : QStringLiteral("*Model_Space");
 }
 

@@ -400,6 +400,7 @@ void EntityReader::run(const std::atomic<bool> &stop) noexcept
         // Out of memory: the first thread reads the rest.
     }
     m_stopAt = recStart;
+    m_names = RawNames(m_data, m_size); // not needed any more
 }
 
 bool EntityReader::push(const Quick &q, size_t end)
@@ -710,8 +711,12 @@ void Parser::run()
     // not grow by copying (what is not used is never touched).
     d.recs.reserve(m_size / 64 + 16);
     d.ents.reserve(m_size / 64 + 16);
-    adviseHugePages(d.recs.data(), d.recs.capacity() * sizeof(Rec));
-    adviseHugePages(d.ents.data(), d.ents.capacity() * sizeof(Ent));
+    // Huge pages spare the faults of big lists; the last one, partly used,
+    // costs up to 2 MiB, which only pays on big files.
+    if (m_size >= (size_t(64) << 20)) {
+        adviseHugePages(d.recs.data(), d.recs.capacity() * sizeof(Rec));
+        adviseHugePages(d.ents.data(), d.ents.capacity() * sizeof(Ent));
+    }
     if (d.fmt == Format::Ascii)
         startSecondReader(m_pos);
 
@@ -1036,6 +1041,10 @@ void Parser::onRecord(std::int32_t r)
             fail(m_q.begin, QStringLiteral("block not closed (missing ENDBLK)"));
         rec().kind = RecKind::EndSec;
         stripEndsec(r);
+        // The layer names of the objects are not needed after them (and
+        // are found again if more objects follow).
+        if (m_section == Section::Entities || m_section == Section::Blocks)
+            m_layerNames = RawNames(m_data, m_size);
         if (m_section == Section::Tables && d.tablesEndRec < 0)
             d.tablesEndRec = r;
         m_section = Section::None;
@@ -1080,6 +1089,7 @@ void Parser::onRecord(std::int32_t r)
             Block b;
             b.name = d.decode(m_q.name);
             b.rec = r;
+            b.first = EntityId(d.ents.size());
             m_blockPaper = istartsWith(b.name, "*Paper_Space");
             m_blockSpace = m_blockPaper || istartsWith(b.name, "*Model_Space");
             d.blocks.push_back(b);
@@ -1203,7 +1213,7 @@ void Parser::onTableEntry(std::int32_t r)
                 if (!intValue(bytes, g, d.fmt))
                     fail(m_q.begin + g.begin,
                          QStringLiteral("invalid integer value for group code %1").arg(g.code));
-        d.readLayerRecord(id);
+        d.readLayerRecord(id, m_groups, false);
         if (s.handle)
             d.layerByHandle.emplace(s.handle, id);
     } else if (m_table == QLatin1String("LTYPE") && ieq(m_q.type, "LTYPE")) {
@@ -1234,7 +1244,6 @@ void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool 
     const EntityId id = EntityId(d.ents.size());
     Ent e;
     e.rec = r;
-    e.block = m_block;
     e.handle = handle;
     e.layer = layer;
     m_maxHandle = std::max(m_maxHandle, handle);
@@ -1257,6 +1266,7 @@ void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool 
             d.viewportEnts.push_back(id);
     }
     if (m_block >= 0) {
+        e.flags |= EntInBlock;
         if (m_blockPaper)
             e.flags |= EntPaper;
         if (!(e.flags & (EntSub | EntStruct)) && m_blockSpace)
@@ -1266,7 +1276,6 @@ void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool 
     } else {
         if (!(e.flags & EntSub))
             e.flags |= EntTop;
-        d.sectionEnts.push_back(id);
     }
     d.ents.push_back(e);
 }
@@ -1331,6 +1340,8 @@ bool Parser::joinSecondReader(const RawGroup &g)
     layers.reserve(second.layers().size());
     for (const std::string_view raw : second.layers())
         layers.push_back(layerOf(raw));
+    // Names the objects after the second thread's part use are found again.
+    m_layerNames = RawNames(m_data, m_size);
     m_maxHandle = std::max(m_maxHandle, second.maxHandle());
     bool any = false;
     second.drain([&](const EntityReader::Item &it) {
