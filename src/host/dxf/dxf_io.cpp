@@ -460,10 +460,11 @@ size_t splitPoint(const char *data, size_t size, size_t from)
     if (!entities)
         return 0;
     // The first thread reads the header, the tables and the blocks, at
-    // about a quarter of the pace of plain entities, and takes the second
-    // thread's findings over.
+    // about a quarter of the pace of plain entities, its own entities at
+    // some two thirds of the second thread's pace (it builds the model as
+    // it goes), and takes the second thread's findings over.
     const double before = double(entities - from), rest = double(size - entities);
-    size_t p = entities + size_t(std::max(0.0, (rest - 4 * before) / 2.2));
+    size_t p = entities + size_t(std::max(0.0, (rest - 4 * before) / 2.6));
     const size_t limit = std::min(size, p + (size_t(1) << 20));
     const char *nl = static_cast<const char *>(std::memchr(data + p, '\n', limit - p));
     while (nl && size_t(nl - data) + 1 < limit) {
