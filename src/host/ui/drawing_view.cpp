@@ -579,8 +579,11 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
                             u[size_t(j)] = QPointF(std::cos(j * M_PI / 6), std::sin(j * M_PI / 6));
                         return u;
                     }();
+                    // Under 3 pixels a diamond is the circle, under 5 a hexagon.
+                    const double across = std::max(onScreen.width(), onScreen.height());
+                    const size_t step = across < 3 ? 3 : across < 5 ? 2 : 1;
                     QPointF last = map(arc.center + unit[0] * arc.radius);
-                    for (size_t j = 1; j < unit.size(); ++j) {
+                    for (size_t j = step; j < unit.size(); j += step) {
                         const QPointF next = map(arc.center + unit[j] * arc.radius);
                         m_pixels.line(last, next, rgb);
                         last = next;
