@@ -210,6 +210,16 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
 
 namespace {
 
+// Turns the mouse wheel `steps` notches forward over `at`: each a zoom step in.
+void zoomInAt(QWidget *view, const QPointF &at, int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
+    }
+}
+
 class ViewRasterTest : public HostFixture {
 protected:
     bool withWindows() const override { return true; }
@@ -291,11 +301,7 @@ TEST_F(ViewRasterTest, SmallObjectsAsPixelsAndOnlyWhatIsShown)
 
     // Zoomed far into the first corner: a few objects, drawn larger.
     const QPointF corner = view->viewTransform().map(QPointF(0, 0));
-    for (int i = 0; i < 20; ++i) {
-        QWheelEvent e(corner, view->mapToGlobal(corner), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view, &e);
-    }
+    zoomInAt(view, corner, 20);
     img = view->grab().toImage();
     EXPECT_GT(view->lastPaintedItems(), 0);
     EXPECT_LT(view->lastPaintedItems(), 30);
@@ -364,11 +370,7 @@ TEST_F(ViewRasterTest, SmallTextsAsALineOfPixelsLargeOnesWithTheirLetters)
     EXPECT_LT(small, 200) << "one line, not letters";
 
     const QPointF at = view->viewTransform().map(QPointF(100, 20));
-    for (int i = 0; i < 12; ++i) {
-        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view, &e);
-    }
+    zoomInAt(view, at, 12);
     img = view->grab().toImage();
     EXPECT_GT(countOf(img, 0), 300) << "letters drawn";
 }
