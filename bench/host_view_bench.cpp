@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -149,6 +150,17 @@ int main(int argc, char **argv)
     }
     h->window()->resize(1600, 1000);
     QCoreApplication::processEvents();
+    // The window is up; the pieces are made beside it.  The first frame
+    // counted is the complete drawing, once they are.
+    QElapsedTimer untilMade;
+    untilMade.start();
+    const double cpuBefore = cpuSeconds();
+    if (view->makingPieces()) {
+        QEventLoop loop;
+        QObject::connect(view, &host::DrawingView::piecesReady, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const Took made{double(untilMade.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore};
     QImage firstImage;
     const Took first = timed([&] { firstImage = paintFrame(*view); });
     // With --shots, the frames are kept as PNG files to look at.
@@ -158,12 +170,14 @@ int main(int argc, char **argv)
             image.save(shots + QStringLiteral("-%1.png").arg(shot++, 2, 10, QLatin1Char('0')));
     };
     keep(firstImage);
-    std::printf("host started with the drawing          %8.3f s  (%.2fx the load)\n", started.wall,
+    std::printf("host window up with the drawing        %8.3f s  (%.2fx the load)\n", started.wall,
                 started.wall / load.wall);
-    std::printf("first paint                            %8.3f s  (%.2fx the load; %d objects drawn)\n",
+    std::printf("  pieces made after the window was up  %8.3f s  %.3f s CPU\n", made.wall, made.cpu);
+    std::printf("first paint, the whole drawing         %8.3f s  (%.2fx the load; %d objects drawn)\n",
                 first.wall, first.wall / load.wall, view->lastPaintedItems());
+    const double toFirst = started.wall - load.wall + made.wall + first.wall;
     std::printf("after the load to the first frame      %8.3f s  (%.2fx the load; the host's own load taken off)\n",
-                started.wall - load.wall + first.wall, (started.wall - load.wall + first.wall) / load.wall);
+                toFirst, toFirst / load.wall);
 
     std::vector<double> frames;
     auto step = [&](const char *what, auto action) {

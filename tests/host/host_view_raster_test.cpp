@@ -11,10 +11,13 @@
 #include "host/ui/view_raster.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -373,4 +376,212 @@ TEST_F(ViewRasterTest, SmallTextsAsALineOfPixelsLargeOnesWithTheirLetters)
     zoomInAt(view, at, 12);
     img = view->grab().toImage();
     EXPECT_GT(countOf(img, 0), 300) << "letters drawn";
+}
+
+// ---- pieces made beside the GUI thread ------------------------------------
+
+namespace {
+
+struct ChangeCase {
+    const char *name;
+    std::function<void(host::Drawing &)> change;
+};
+
+} // namespace
+
+// A reader beside the GUI thread is stopped before a change touches
+// anything: the hook runs while the drawing is still exactly as it was, for
+// every kind of change, undo and redo, and the drawing's end.
+TEST(DrawingBeforeChange, RunsBeforeEveryKindOfChangeWhileTheDrawingIsAsItWas)
+{
+    const auto layer = [](host::Drawing &d, const char *name) { return d.findLayer(QString::fromLatin1(name)); };
+    const auto entity = [](host::Drawing &d, const char *handle) { return d.findEntity(QString::fromLatin1(handle)); };
+    const std::vector<ChangeCase> cases{
+        {"object colour", [&](host::Drawing &d) { d.setEntityColor(entity(d, "101"), 3); }},
+        {"object layer", [&](host::Drawing &d) { d.setEntityLayer(entity(d, "101"), QStringLiteral("A-DOOR")); }},
+        {"object text", [&](host::Drawing &d) { d.setEntityText(entity(d, "104"), QStringLiteral("NEW")); }},
+        {"layer colour", [&](host::Drawing &d) { d.setLayerColor(layer(d, "A-DOOR"), 4); }},
+        {"layer off", [&](host::Drawing &d) { d.setLayerOn(layer(d, "A-DOOR"), false); }},
+        {"layer renamed", [&](host::Drawing &d) { d.setLayerName(layer(d, "A-DOOR"), QStringLiteral("DOORS")); }},
+        {"layer added", [&](host::Drawing &d) { d.addLayer(QStringLiteral("NEWLAYER")); }},
+        {"current layer", [&](host::Drawing &d) { d.setCurrentLayer(layer(d, "A-DOOR")); }},
+        {"undo", [&](host::Drawing &d) { d.undo(); }},
+        {"redo", [&](host::Drawing &d) { d.redo(); }},
+    };
+    for (const ChangeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = host::Drawing::fromBytes(hosttest::testDrawing());
+        // Something to undo and to redo.
+        d->setEntityColor(entity(*d, "102"), 5);
+        if (std::string(c.name) == "redo")
+            ASSERT_TRUE(d->undo());
+        const QByteArray before = d->toBytes();
+        int calls = 0;
+        QByteArray seen;
+        d->setBeforeChange([&] {
+            if (calls++ == 0)
+                seen = d->toBytes();
+        });
+        c.change(*d);
+        EXPECT_GT(calls, 0);
+        EXPECT_EQ(seen, before) << "the hook ran after something changed";
+        EXPECT_NE(d->toBytes(), before) << "the change did not happen";
+        d->setBeforeChange({});
+    }
+    // Its end, too.
+    auto d = host::Drawing::fromBytes(hosttest::testDrawing());
+    int calls = 0;
+    d->setBeforeChange([&] { ++calls; });
+    d.reset();
+    EXPECT_EQ(calls, 1);
+}
+
+namespace {
+
+// A host window over a sheet of 20,000 short lines on layer RED and one long
+// line on layer GREEN (the last object), its pieces made beside the GUI
+// thread from now on.
+class ViewBuildTest : public ViewRasterTest {
+protected:
+    static QByteArray manyLines()
+    {
+        QStringList l{QStringLiteral("0 SECTION"), QStringLiteral("2 TABLES"), QStringLiteral("0 TABLE"),
+                      QStringLiteral("2 LAYER"), QStringLiteral("70 2")};
+        l += {QStringLiteral("0 LAYER"), QStringLiteral("2 RED"), QStringLiteral("70 0"), QStringLiteral("62 1"),
+              QStringLiteral("6 CONTINUOUS")};
+        l += {QStringLiteral("0 LAYER"), QStringLiteral("2 GREEN"), QStringLiteral("70 0"), QStringLiteral("62 3"),
+              QStringLiteral("6 CONTINUOUS")};
+        l += {QStringLiteral("0 ENDTAB"), QStringLiteral("0 ENDSEC"), QStringLiteral("0 SECTION"),
+              QStringLiteral("2 ENTITIES")};
+        for (int i = 0; i < 20000; ++i) {
+            const double x = (i % 200) * 30.0, y = (i / 200) * 40.0;
+            l += {QStringLiteral("0 LINE"), QStringLiteral("8 RED"), QStringLiteral("10 %1").arg(x),
+                  QStringLiteral("20 %1").arg(y), QStringLiteral("11 %1").arg(x + 5),
+                  QStringLiteral("21 %1").arg(y + 5)};
+        }
+        l += {QStringLiteral("0 LINE"), QStringLiteral("8 GREEN"), QStringLiteral("10 0"),
+              QStringLiteral("20 -500"), QStringLiteral("11 6000"), QStringLiteral("21 -500")};
+        l += {QStringLiteral("0 ENDSEC"), QStringLiteral("0 EOF")};
+        return dxfFromLines(l);
+    }
+
+    std::shared_ptr<host::Host> startInBackground()
+    {
+        auto h = registry->start({writeFile(QStringLiteral("lines.dxf"), manyLines())});
+        if (h && h->window()) {
+            h->window()->resize(700, 500);
+            QApplication::processEvents();
+            h->window()->view()->setBackgroundFrom(1);
+        }
+        return h;
+    }
+
+    // Paints once (which begins a build when the objects changed) and
+    // returns the frame once the pieces are made.
+    static QImage frameWhenMade(host::DrawingView *view)
+    {
+        view->grab();
+        view->waitForPieces();
+        return view->grab().toImage();
+    }
+};
+
+} // namespace
+
+// The window shows the drawing before its pieces are made and stays usable;
+// they appear without a call from anyone, fitted to the window.
+TEST_F(ViewBuildTest, TheDrawingAppearsWhenItsPiecesAreMade)
+{
+    registry.reset();
+    registry = std::make_unique<host::HostRegistry>(dialogs, true);
+    auto h = registry->start({writeFile(QStringLiteral("lines.dxf"), manyLines())});
+    ASSERT_TRUE(h && h->window());
+    host::DrawingView *view = h->window()->view();
+    h->window()->resize(700, 500);
+    // 20,001 objects: made beside the GUI thread by default.
+    if (view->makingPieces()) {
+        QEventLoop loop;
+        QObject::connect(view, &host::DrawingView::piecesReady, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    EXPECT_FALSE(view->makingPieces());
+    const QImage img = view->grab().toImage();
+    EXPECT_EQ(view->lastPaintedItems(), 20001);
+    EXPECT_GT(countOf(img, 0), 5000) << "the red lines fill the view";
+    EXPECT_GT(countOf(img, 1), 300) << "the green line is stroked across";
+}
+
+// A change while pieces are being made stops the build first; the view then
+// shows the changed drawing.  Each change comes right after a paint began a
+// build (an object changed just before).
+TEST_F(ViewBuildTest, ChangesDuringABuildStopItAndTheViewShowsThemAfterwards)
+{
+    struct Case {
+        const char *name;
+        std::function<void(host::Drawing &)> change;
+        int red, green, blue; // channels that stand out afterwards (>0: many pixels)
+    };
+    const host::EntityId longLine = 20000;
+    const std::vector<Case> cases{
+        {"object colour", [&](host::Drawing &d) { d.setEntityColor(longLine, 5); }, 1, 0, 1},
+        {"layer colour", [&](host::Drawing &d) { d.setLayerColor(d.findLayer(QStringLiteral("RED")), 5); }, 0, 0, 1},
+        {"layer off", [&](host::Drawing &d) { d.setLayerOn(d.findLayer(QStringLiteral("RED")), false); }, 0, 0, 0},
+        {"undo", [&](host::Drawing &d) { d.undo(); }, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = startInBackground();
+        ASSERT_TRUE(h && h->window());
+        host::DrawingView *view = h->window()->view();
+        auto od = h->activeDrawing();
+        host::Drawing &d = od->drawing();
+        // The long line turns white (an object changed): the next paint
+        // begins a build and shows the old pieces meanwhile.
+        d.setEntityColor(longLine, 7);
+        od->touch();
+        view->grab();
+        ASSERT_TRUE(view->makingPieces());
+        c.change(d);
+        od->touch();
+        EXPECT_FALSE(view->makingPieces()) << "the build was not stopped before the change";
+        const QImage img = frameWhenMade(view);
+        EXPECT_EQ(view->lastPaintedItems(), c.red || c.blue ? 20001 : 1);
+        EXPECT_EQ(countOf(img, 0) > 3000, c.red > 0);
+        EXPECT_EQ(countOf(img, 1) > 300, c.green > 0);
+        EXPECT_EQ(countOf(img, 2) > 300, c.blue > 0);
+        h->quit();
+    }
+}
+
+// Closing the drawing or the window while its pieces are being made ends
+// the build before anything it reads is freed.
+TEST_F(ViewBuildTest, ClosingDuringABuildEndsItFirst)
+{
+    for (const bool wholeHost : {false, true}) {
+        SCOPED_TRACE(wholeHost ? "host ended" : "drawing closed");
+        auto h = startInBackground();
+        ASSERT_TRUE(h && h->window());
+        host::DrawingView *view = h->window()->view();
+        auto od = h->activeDrawing();
+        od->drawing().setEntityColor(20000, 1);
+        od->touch();
+        view->grab();
+        if (wholeHost) {
+            od.reset();
+            h->quit();
+            h.reset();
+            registry.reset();
+            registry = std::make_unique<host::HostRegistry>(dialogs, true);
+            continue;
+        }
+        const host::OpenDrawing *closing = od.get();
+        od.reset();
+        h->close(closing);
+        QApplication::processEvents();
+        EXPECT_FALSE(view->makingPieces());
+        view->grab();
+        EXPECT_EQ(view->lastPaintedItems(), 0);
+        h->quit();
+    }
 }

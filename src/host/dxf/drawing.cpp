@@ -103,7 +103,12 @@ Drawing::Drawing() : d(std::make_unique<Impl>())
 {
     d->undo = std::make_unique<UndoLog>(*d);
 }
-Drawing::~Drawing() = default;
+Drawing::~Drawing()
+{
+    // Whatever still reads the drawing beside this thread stops first.
+    if (d)
+        d->aboutToChange();
+}
 
 namespace {
 

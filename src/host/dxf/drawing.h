@@ -41,6 +41,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -170,6 +171,12 @@ public:
     // changes of layers or the header): what was drawn from the objects is
     // still right while it stays.
     std::uint64_t objectRevision() const;
+    // Work that reads the drawing on other threads (a view making its
+    // pieces) sets a hook here: every change of the drawing (each recording
+    // of an old value for undo, undo and redo themselves) and the drawing's
+    // end call it first, on the thread that changes the drawing, and it
+    // returns only once that work no longer reads.  Empty: none.
+    void setBeforeChange(std::function<void()> hook);
 
     QString acadVersion() const;  // "AC1009" .. "AC1032"
     QString versionName() const;  // "R10", "R12", "R2000", ... "R2018"

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace host {
 
@@ -49,16 +48,12 @@ QString typeName(std::string_view type)
     return QString::fromLatin1(type.data(), qsizetype(type.size())).toUpper();
 }
 
-// The drawing's decoder keeps state between calls: views reading objects
-// on several threads at once take turns with it.
-QString decodeShared(const Drawing::Impl &d, std::string_view raw)
-{
-    static std::mutex turn;
-    const std::lock_guard<std::mutex> lock(turn);
-    return d.decode(raw);
-}
-
 } // namespace
+
+void Drawing::setBeforeChange(std::function<void()> hook)
+{
+    d->beforeChange = std::move(hook);
+}
 
 EntityGeometry Drawing::entityGeometry(EntityId entity) const
 {
@@ -169,7 +164,7 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
         } else {
             switch (c) {
             case 1: raw1 = std::string(stringValue(bytes, gr, d->fmt)); break;
-            case 2: if (g.blockName.isEmpty()) g.blockName = decodeShared(*d, stringValue(bytes, gr, d->fmt)); break;
+            case 2: if (g.blockName.isEmpty()) g.blockName = d->decode(stringValue(bytes, gr, d->fmt)); break;
             case 3: raw3.append(stringValue(bytes, gr, d->fmt)); break;
             case 40: v40 = real(); break;
             case 41: v41 = real(); h41 = true; break;
@@ -202,7 +197,7 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
         const std::string_view raw = stringValue(bytes, *found.linetype, d->fmt);
         if (lastName.isNull() || raw != lastRaw) {
             lastRaw.assign(raw);
-            lastName = decodeShared(*d, raw);
+            lastName = d->decode(raw);
         }
         g.linetype = lastName;
     }
@@ -235,7 +230,7 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
         g.hAlign = i72;
         g.vAlign = t == QLatin1String("TEXT") ? i73 : i74;
         g.alignPoint = have[1] ? pt[1] : pt[0];
-        g.text = decodeShared(*d, raw1);
+        g.text = d->decode(raw1);
         g.blockName.clear();
     } else if (t == QLatin1String("MTEXT")) {
         use(1);
@@ -243,7 +238,7 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
         g.boxWidth = h41 ? v41 : 0;
         g.hAlign = i71;
         g.rotation = have[1] ? std::atan2(pt[1].y, pt[1].x) * 180.0 / M_PI : v50;
-        g.text = decodeShared(*d, raw3 + raw1);
+        g.text = d->decode(raw3 + raw1);
     } else if (t == QLatin1String("INSERT")) {
         use(1);
         g.xScale = h41 ? v41 : 1;

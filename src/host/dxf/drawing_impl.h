@@ -132,6 +132,13 @@ struct Drawing::Impl {
     // Records each change for undo (undo_log.h); every change below goes
     // through one of its recording calls first.
     std::unique_ptr<dxf::UndoLog> undo;
+    // Called before every change (see Drawing::setBeforeChange).
+    std::function<void()> beforeChange;
+    void aboutToChange() const
+    {
+        if (beforeChange)
+            beforeChange();
+    }
     QStringList repairs;   // what the reader mended, one sentence each
 
     // ---- header ------------------------------------------------------------

@@ -113,8 +113,10 @@ QString TextCodec::decode(std::string_view raw) const
         text = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
     else if (m_utf8)
         text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-    else
+    else {
+        const std::lock_guard<std::mutex> turn(m_decoderTurn);
         text = m_decoder.decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+    }
     if (text.contains(QLatin1Char('\\')))
         text = resolveEscapes(text);
     return text;

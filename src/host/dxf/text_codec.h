@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ private:
     bool m_utf8;
     QString m_name;
     QByteArray m_converter;
+    // The decoder keeps state between calls: threads reading the drawing
+    // at once (a view making its pieces beside the GUI thread) take turns.
+    mutable std::mutex m_decoderTurn;
     mutable QStringDecoder m_decoder;
     mutable QStringEncoder m_encoder;
 };

@@ -8,6 +8,8 @@ namespace host::dxf {
 
 bool UndoLog::recording()
 {
+    // Every change comes here before it touches anything.
+    m_d.aboutToChange();
     if (m_replaying || m_paused)
         return false;
     if (m_depth == 0 && !m_loose) {
@@ -326,11 +328,13 @@ QString UndoLog::redoName()
 
 bool UndoLog::undo()
 {
+    m_d.aboutToChange();
     return replay(m_undo, m_redo, true);
 }
 
 bool UndoLog::redo()
 {
+    m_d.aboutToChange();
     return replay(m_redo, m_undo, false);
 }
 

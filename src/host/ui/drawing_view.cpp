@@ -107,6 +107,14 @@ DrawingView::~DrawingView()
 {
     if (m_pick)
         endPick(true);
+    // No thread reads a drawing for this view any more, and no drawing
+    // calls back into it.
+    for (auto &[drawing, caches] : m_caches)
+        for (auto &[layout, c] : caches)
+            c.building.reset();
+    for (const OpenDrawing *drawing : m_hooked)
+        if (const auto open = m_host.find(drawing))
+            open->drawing().setBeforeChange({});
 }
 
 QString DrawingView::viewKey() const
@@ -134,6 +142,8 @@ void DrawingView::showDrawing(OpenDrawing *drawing)
         } else {
             fit(spaceExtents(true));
             m_autoFit = true;
+            // Fitted to nothing yet: fitted again when the pieces are made.
+            m_fitWhenMade = makingPieces();
         }
     }
     update();
@@ -142,10 +152,12 @@ void DrawingView::showDrawing(OpenDrawing *drawing)
 void DrawingView::forgetClosed()
 {
     for (auto it = m_caches.begin(); it != m_caches.end();) {
-        if (!m_host.find(it->first))
+        if (!m_host.find(it->first)) {
+            m_hooked.erase(it->first);
             it = m_caches.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     auto isOpen = [this](const QString &key) {
         for (const auto &d : m_host.drawings())
@@ -166,6 +178,8 @@ void DrawingView::forgetClosed()
 const DrawingView::Cache &DrawingView::cacheFor(int layout)
 {
     Cache &c = m_caches[m_drawing][layout];
+    if (c.building)
+        return c; // what was drawn before, until the pieces are taken over
     if (c.generation == m_drawing->generation())
         return c;
     const Drawing &drawing = m_drawing->drawing();
@@ -176,7 +190,6 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         c.generation = m_drawing->generation();
         return c;
     }
-    c.items.clear();
     const Drawing &d = m_drawing->drawing();
     const std::vector<EntityId> entities = d.layoutEntities(layout);
     // Viewports are drawn as frames by the layout.
@@ -188,11 +201,105 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     for (EntityId e : entities)
         if (viewports.empty() || !viewports.count(e))
             drawn.push_back(e);
-    c.items.build(d, drawn);
     c.linetypes.read(d);
+    if (drawn.size() >= m_backgroundFrom) {
+        // Made beside the GUI thread; any change of the drawing first stops
+        // the build (and the next paint begins it again).
+        if (m_hooked.insert(m_drawing).second) {
+            const OpenDrawing *shown = m_drawing;
+            m_drawing->drawing().setBeforeChange([this, shown] { stopBuilds(shown); });
+        }
+        c.buildGeneration = m_drawing->generation();
+        c.buildObjects = d.objectRevision();
+        c.building = std::make_unique<PieceBuild>(d, std::move(drawn), 0, [this] {
+            QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection);
+        });
+        return c;
+    }
+    c.items.build(d, drawn);
     c.generation = m_drawing->generation();
     c.objects = d.objectRevision();
     return c;
+}
+
+void DrawingView::adoptPieces(Cache &c)
+{
+    if (!c.building)
+        return;
+    c.building->wait();
+    if (c.building->done()) {
+        std::swap(c.items, c.building->items());
+        c.generation = c.buildGeneration;
+        c.objects = c.buildObjects;
+    }
+    c.building.reset();
+}
+
+void DrawingView::piecesMade()
+{
+    bool shown = false;
+    for (auto &[drawing, caches] : m_caches)
+        for (auto &[layout, c] : caches)
+            if (c.building && c.building->done()) {
+                adoptPieces(c);
+                shown = shown || drawing == m_drawing;
+            }
+    if (!shown || !m_drawing)
+        return;
+    // A view that follows the window's size, or was fitted before there was
+    // anything to fit, now fits what is drawn.
+    if (!m_viewSet || m_autoFit || m_fitWhenMade)
+        fit(spaceExtents(true));
+    m_fitWhenMade = false;
+    update();
+    emit piecesReady();
+}
+
+void DrawingView::stopBuilds(const OpenDrawing *drawing)
+{
+    auto it = m_caches.find(drawing);
+    if (it == m_caches.end())
+        return;
+    for (auto &[layout, c] : it->second)
+        if (c.building) {
+            // Pieces all made before the change are kept (they stand
+            // while the objects do), a build stopped half way is dropped.
+            c.building->stop();
+            adoptPieces(c);
+            update();
+        }
+}
+
+bool DrawingView::makingPieces() const
+{
+    auto it = m_caches.find(m_drawing);
+    if (!m_drawing || it == m_caches.end())
+        return false;
+    for (const auto &[layout, c] : it->second)
+        if (c.building)
+            return true;
+    return false;
+}
+
+void DrawingView::waitForPieces()
+{
+    auto it = m_caches.find(m_drawing);
+    if (!m_drawing || it == m_caches.end())
+        return;
+    for (auto &[layout, c] : it->second)
+        if (c.building) {
+            c.building->wait();
+            if (!c.building->done())
+                c.building.reset(); // stopped: begun again when needed
+        }
+    piecesMade();
+}
+
+std::vector<DrawingView::Group> DrawingView::readyGroups()
+{
+    std::vector<Group> gs = groups();
+    waitForPieces();
+    return gs;
 }
 
 std::vector<DrawingView::Group> DrawingView::groups()
@@ -232,7 +339,7 @@ std::vector<DrawingView::Group> DrawingView::groups()
     return out;
 }
 
-QRectF DrawingView::spaceExtents(bool shownOnly)
+QRectF DrawingView::spaceExtents(bool shownOnly, bool wait)
 {
     BoundsBuilder b;
     if (!m_drawing)
@@ -248,6 +355,8 @@ QRectF DrawingView::spaceExtents(bool shownOnly)
         }
     }
     const Cache &c = cacheFor(layout);
+    if (wait)
+        waitForPieces();
     readLooks();
     const auto look = [&](LayerId l) -> const LayerLook * {
         return size_t(l) < m_looks.size() ? &m_looks[size_t(l)] : nullptr;
@@ -314,13 +423,13 @@ void DrawingView::rememberView()
 void DrawingView::zoomExtents()
 {
     rememberView();
-    fit(spaceExtents(true));
+    fit(spaceExtents(true, true));
 }
 
 void DrawingView::zoomAll()
 {
     rememberView();
-    QRectF r = spaceExtents(false);
+    QRectF r = spaceExtents(false, true);
     if (m_drawing && m_drawing->activeLayout() == 0) {
         // The limits count as drawn (model space only).
         const Drawing &d = m_drawing->drawing();
@@ -380,6 +489,10 @@ void DrawingView::paintEvent(QPaintEvent *)
     m_painted = 0;
     if (!m_drawing || !m_host.find(m_drawing))
         return;
+    // Pieces made since the last frame are shown now, not only once their
+    // notice arrives.
+    if (makingPieces())
+        piecesMade();
     if (!m_viewSet)
         fit(spaceExtents(true));
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -837,7 +950,7 @@ EntityId DrawingView::entityAt(const QPointF &widgetPos)
     EntityId best = NoEntity;
     double bestDistance = kPickTolerance;
     const Drawing &d = m_drawing->drawing();
-    for (const Group &g : groups()) {
+    for (const Group &g : readyGroups()) {
         if (!g.pickable)
             continue;
         const QTransform total = g.toSpace * m_view;
@@ -876,7 +989,7 @@ std::vector<EntityId> DrawingView::entitiesIn(const QRectF &spaceRect, bool cros
     std::unordered_map<EntityId, bool> state; // entity -> still all inside
     std::vector<EntityId> order;
     const Drawing &d = m_drawing->drawing();
-    for (const Group &g : groups()) {
+    for (const Group &g : readyGroups()) {
         if (!g.pickable)
             continue;
         const ViewItems &items = g.cache->items;

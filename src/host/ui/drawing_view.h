@@ -60,6 +60,16 @@ public:
     // Ends a running pick (window closed, keys typed on the command line).
     void endPick(bool cancelled);
 
+    // Spaces of at least this many objects get their pieces made beside
+    // the GUI thread: the window stays usable and the drawing appears when
+    // they are made (what was shown before stays meanwhile).  Smaller ones
+    // are made at once.
+    void setBackgroundFrom(size_t objects) { m_backgroundFrom = objects; }
+    // Pieces of the shown drawing are being made.
+    bool makingPieces() const;
+    // Waits until the pieces of the shown drawing are made.
+    void waitForPieces();
+
     // The world-to-widget transform now shown (for tests).
     QTransform viewTransform() const { return m_view; }
     // How many objects the last paint drew (for tests).
@@ -69,6 +79,8 @@ signals:
     // The cursor moved over the view: its position in the space shown.
     void cursorMoved(const QPointF &spacePoint);
     void cursorLeft();
+    // The pieces made beside the GUI thread are shown.
+    void piecesReady();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -86,6 +98,11 @@ private:
         std::uint64_t objects = ~0ull; // Drawing::objectRevision the items were made at
         ViewItems items;
         LinetypeTable linetypes;
+        // Pieces being made beside the GUI thread, and what the drawing was
+        // when they were begun; items holds what was drawn before meanwhile.
+        std::unique_ptr<PieceBuild> building;
+        quint64 buildGeneration = 0;
+        std::uint64_t buildObjects = 0;
     };
     // What a paint needs of each layer, read once a frame.
     struct LayerLook {
@@ -109,7 +126,14 @@ private:
 
     const Cache &cacheFor(int layout);
     std::vector<Group> groups();
-    QRectF spaceExtents(bool shownOnly = true);
+    // groups() with their pieces all made.
+    std::vector<Group> readyGroups();
+    // Takes over the pieces made beside the GUI thread (the stopped ones dropped).
+    void adoptPieces(Cache &c);
+    void piecesMade();
+    // Stops every build of a drawing that is about to change.
+    void stopBuilds(const OpenDrawing *drawing);
+    QRectF spaceExtents(bool shownOnly = true, bool wait = false);
     void fit(QRectF r);
     void rememberView(); // for zoomPrevious
     void paintGroup(QPainter &p, const Group &g, const QRectF &visibleSpace);
@@ -121,12 +145,16 @@ private:
     Host &m_host;
     OpenDrawing *m_drawing = nullptr;
     std::map<const OpenDrawing *, std::map<int, Cache>> m_caches;
+    // The drawings whose changes first stop this view's builds.
+    std::unordered_set<const OpenDrawing *> m_hooked;
+    size_t m_backgroundFrom = 20000;
     std::map<QString, QTransform> m_views; // per drawing and layout
     std::map<QString, std::vector<QTransform>> m_previous; // per drawing and layout
     QString m_shownKey;                    // viewKey() of what m_view shows
     QTransform m_view;                     // space -> widget
     bool m_viewSet = false;
     bool m_autoFit = false; // follows the widget's size until the user zooms or pans
+    bool m_fitWhenMade = false; // shown before its pieces were made: fit them when they are
     QPoint m_panStart;
     bool m_panning = false;
     bool m_panRemembered = false; // this pan's start is in m_previous

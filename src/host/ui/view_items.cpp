@@ -215,7 +215,8 @@ QRectF ViewItems::box(size_t i) const
     return QRectF();
 }
 
-void ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads)
+bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads,
+                      const std::atomic<bool> *stop)
 {
     clear();
     if (threads == 0) {
@@ -225,11 +226,16 @@ void ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     }
     threads = unsigned(std::clamp<size_t>(entities.size(), 1, threads));
     const size_t per = (entities.size() + threads - 1) / threads;
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const auto run = [&](ViewItems &into, size_t from, size_t to) {
         into.reserve(to - from);
         Flattener flattener(drawing);
-        for (size_t i = from; i < to; ++i)
+        for (size_t i = from; i < to; ++i) {
+            // A stop is noticed within a few hundred objects.
+            if ((i & 255) == 0 && stopped())
+                return;
             flattener.flatten(entities[i], into);
+        }
     };
     if (threads == 1) {
         run(*this, 0, entities.size());
@@ -244,6 +250,8 @@ void ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
         run(*this, 0, std::min(entities.size(), per));
         for (std::thread &w : workers)
             w.join();
+        if (stopped())
+            return false;
         size_t total = size();
         for (const ViewItems &part : parts)
             total += part.size();
@@ -251,7 +259,40 @@ void ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
         for (const ViewItems &part : parts)
             append(part);
     }
+    if (stopped())
+        return false;
     finish();
+    return true;
+}
+
+PieceBuild::PieceBuild(const Drawing &drawing, std::vector<EntityId> entities, unsigned threads,
+                       std::function<void()> whenDone)
+{
+    m_thread = std::thread([this, &drawing, entities = std::move(entities), threads,
+                            whenDone = std::move(whenDone)] {
+        if (!m_items.build(drawing, entities, threads, &m_stop))
+            return;
+        m_done.store(true, std::memory_order_release);
+        if (whenDone)
+            whenDone();
+    });
+}
+
+PieceBuild::~PieceBuild()
+{
+    stop();
+}
+
+void PieceBuild::stop()
+{
+    m_stop.store(true, std::memory_order_relaxed);
+    wait();
+}
+
+void PieceBuild::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void ViewItems::append(const ViewItems &other)

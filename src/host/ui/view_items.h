@@ -9,6 +9,11 @@
 
 #include <QPolygonF>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
 #include <cstdint>
 #include <map>
 #include <span>
@@ -68,9 +73,12 @@ public:
 
     // The pieces of the objects in their order, made on `threads` threads
     // (0: as many as pay for the drawing's size, up to four; each reads a
-    // run of objects, the runs are joined in order), with the grid.  Nothing may change the drawing meanwhile: the caller
-    // waits for it.
-    void build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads = 0);
+    // run of objects, the runs are joined in order), with the grid.  Nothing
+    // may change the drawing meanwhile (see PieceBuild).  When *stop turns
+    // true the threads end early and false is returned, the pieces left
+    // incomplete.
+    bool build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads = 0,
+               const std::atomic<bool> *stop = nullptr);
     // Appends the pieces of another (its grid is not kept).
     void append(const ViewItems &other);
     const ItemGrid &grid() const { return m_grid; }
@@ -105,6 +113,35 @@ private:
     std::map<std::pair<QString, double>, std::uint32_t> m_styleIndex;
     std::uint32_t m_lastStyle = 0;
     ItemGrid m_grid;
+};
+
+// The pieces of a space made beside the GUI thread.  The drawing is only
+// read meanwhile; whoever changes it must call stop() first (the view does
+// so through Drawing::setBeforeChange), which returns once no thread reads
+// any more.
+class PieceBuild {
+public:
+    // Starts at once; whenDone is called on the building thread once every
+    // piece is made (not when stopped).
+    PieceBuild(const Drawing &drawing, std::vector<EntityId> entities, unsigned threads,
+               std::function<void()> whenDone);
+    ~PieceBuild(); // stops
+    PieceBuild(const PieceBuild &) = delete;
+    PieceBuild &operator=(const PieceBuild &) = delete;
+
+    // Asks the threads to end and waits for them.
+    void stop();
+    // Waits until every piece is made (or the build was stopped).
+    void wait();
+    // Every piece is made: items() holds them.
+    bool done() const { return m_done.load(std::memory_order_acquire); }
+    ViewItems &items() { return m_items; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
+    ViewItems m_items;
+    std::thread m_thread;
 };
 
 // Points along a circle or an arc, a segment each 5 degrees (at least 8),
