@@ -1,7 +1,9 @@
 // Benchmark of the host window and the program's start-up on a large
-// drawing: the load alone, the host started with the drawing and its first
-// paint, zoom and pan steps of the view (CPU time of each frame), and the
-// program started beside the host until its strip is filled.
+// drawing: the load alone, the view's pieces made on one and on the view's
+// threads, the drawing opened in a host window (from the end of the host's
+// own load to the window showing it and to the first frame of the whole
+// drawing), zoom and pan steps of the view (CPU time of each frame), and
+// the program started beside the host until its strip is filled.
 //
 //   host_view_bench FILE [--steps N] [--shots PREFIX]
 //
@@ -139,10 +141,13 @@ int main(int argc, char **argv)
     }
     loaded.reset();
 
-    // The host with its window, the drawing shown, its first frame.
+    // The host with its window, then the drawing opened in it: the time
+    // from the end of the host's own load (when it has the drawing) to the
+    // window showing it, and to the first frame of the whole drawing (the
+    // pieces are made beside the window).
     host::HostRegistry hosts;
     std::shared_ptr<host::Host> h;
-    const Took started = timed([&] { h = hosts.start({path}, true); });
+    const Took started = timed([&] { h = hosts.start({}, true); });
     host::DrawingView *view = h->window() ? h->window()->view() : nullptr;
     if (!view) {
         std::fprintf(stderr, "host_view_bench: the host has no view\n");
@@ -150,19 +155,26 @@ int main(int argc, char **argv)
     }
     h->window()->resize(1600, 1000);
     QCoreApplication::processEvents();
-    // The window is up; the pieces are made beside it.  The first frame
-    // counted is the complete drawing, once they are.
-    QElapsedTimer untilMade;
-    untilMade.start();
-    const double cpuBefore = cpuSeconds();
+    QElapsedTimer clock;
+    double loadedAt = -1;
+    QObject::connect(h.get(), &host::Host::drawingsChanged, h.get(), [&] {
+        if (loadedAt < 0)
+            loadedAt = double(clock.nsecsElapsed()) / 1e9;
+    });
+    clock.start();
+    const double cpuAtOpen = cpuSeconds();
+    h->open(path);
+    const double windowUp = double(clock.nsecsElapsed()) / 1e9;
     if (view->makingPieces()) {
         QEventLoop loop;
         QObject::connect(view, &host::DrawingView::piecesReady, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    const Took made{double(untilMade.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore};
+    const double made = double(clock.nsecsElapsed()) / 1e9;
     QImage firstImage;
     const Took first = timed([&] { firstImage = paintFrame(*view); });
+    const double firstFrame = double(clock.nsecsElapsed()) / 1e9;
+    const double cpuToFirst = cpuSeconds() - cpuAtOpen;
     // With --shots, the frames are kept as PNG files to look at.
     int shot = 0;
     const auto keep = [&](const QImage &image) {
@@ -170,14 +182,18 @@ int main(int argc, char **argv)
             image.save(shots + QStringLiteral("-%1.png").arg(shot++, 2, 10, QLatin1Char('0')));
     };
     keep(firstImage);
-    std::printf("host window up with the drawing        %8.3f s  (%.2fx the load)\n", started.wall,
-                started.wall / load.wall);
-    std::printf("  pieces made after the window was up  %8.3f s  %.3f s CPU\n", made.wall, made.cpu);
-    std::printf("first paint, the whole drawing         %8.3f s  (%.2fx the load; %d objects drawn)\n",
-                first.wall, first.wall / load.wall, view->lastPaintedItems());
-    const double toFirst = started.wall - load.wall + made.wall + first.wall;
-    std::printf("after the load to the first frame      %8.3f s  (%.2fx the load; the host's own load taken off)\n",
-                toFirst, toFirst / load.wall);
+    const double ownLoad = loadedAt;
+    std::printf("host started, its window up            %8.3f s\n", started.wall);
+    std::printf("drawing opened in it: the host's load  %8.3f s\n", ownLoad);
+    std::printf("  its load to the window showing it    %8.3f s  (%.2fx its load)\n", windowUp - ownLoad,
+                (windowUp - ownLoad) / ownLoad);
+    std::printf("  its load to the pieces made          %8.3f s  (%.2fx its load)\n", made - ownLoad,
+                (made - ownLoad) / ownLoad);
+    std::printf("first paint, the whole drawing         %8.3f s  (%d objects drawn)\n", first.wall,
+                view->lastPaintedItems());
+    std::printf("after the load to the first frame      %8.3f s  (%.2fx its load; open to first frame %.3f s, "
+                "%.3f s CPU)\n",
+                firstFrame - ownLoad, (firstFrame - ownLoad) / ownLoad, firstFrame, cpuToFirst);
 
     std::vector<double> frames;
     auto step = [&](const char *what, auto action) {

@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include <cstring>
+
 #include <cmath>
 
 namespace host {
@@ -145,6 +147,47 @@ void bulgePolyline(const EntityGeometry &g, bool mirror, std::vector<QPointF> &p
         pts.pop_back();
 }
 
+// True when text is name (ASCII), ignoring its case or not.
+bool sameAscii(const QString &text, const char *name, bool ignoringCase)
+{
+    const qsizetype n = qsizetype(std::strlen(name));
+    if (text.size() != n)
+        return false;
+    const QChar *c = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t u = c[i].unicode();
+        if (ignoringCase && u >= 'a' && u <= 'z')
+            u = char16_t(u - 32);
+        if (u != char16_t(name[i]))
+            return false;
+    }
+    return true;
+}
+
+// The kinds of objects that are drawn, told apart with one comparison of
+// names each.
+enum class Kind { Line, Polyline, Circle, Arc, Text, MText, Insert, Dimension, Solid, Face3d, Leader, Point, Other };
+
+Kind kindOf(const QString &t)
+{
+    if (t.isEmpty())
+        return Kind::Other;
+    const auto is = [&](const char *name) { return sameAscii(t, name, false); };
+    switch (t.front().unicode()) {
+    case 'L': return is("LINE") ? Kind::Line : is("LWPOLYLINE") ? Kind::Polyline : is("LEADER") ? Kind::Leader : Kind::Other;
+    case 'P': return is("POLYLINE") ? Kind::Polyline : is("POINT") ? Kind::Point : Kind::Other;
+    case 'C': return is("CIRCLE") ? Kind::Circle : Kind::Other;
+    case 'A': return is("ARC") ? Kind::Arc : is("ATTRIB") ? Kind::Text : Kind::Other;
+    case 'T': return is("TEXT") ? Kind::Text : is("TRACE") ? Kind::Solid : Kind::Other;
+    case 'M': return is("MTEXT") ? Kind::MText : Kind::Other;
+    case 'I': return is("INSERT") ? Kind::Insert : Kind::Other;
+    case 'D': return is("DIMENSION") ? Kind::Dimension : Kind::Other;
+    case 'S': return is("SOLID") ? Kind::Solid : Kind::Other;
+    case '3': return is("3DFACE") ? Kind::Face3d : Kind::Other;
+    default: return Kind::Other;
+    }
+}
+
 ItemLook lookOf(const Context &ctx, LayerId layer, int color)
 {
     ItemLook look;
@@ -223,9 +266,8 @@ void emitText(Context &ctx, const Inherit &in, LayerId layer, int color, QPointF
 void flattenOne(Context &ctx, EntityId e, const Inherit &in);
 
 void flattenText(Context &ctx, const Inherit &in, LayerId layer, int color, const EntityGeometry &g,
-                 bool mirror)
+                 bool mirror, bool mtext)
 {
-    const bool mtext = g.type == QLatin1String("MTEXT");
     const QString text = plainText(g.text, mtext);
     const double h = g.height > 0 ? g.height : 2.5;
     const double rot = mirror ? 180 - g.rotation : g.rotation;
@@ -344,9 +386,9 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
     LineStyle style;
     const QString &linetype = g.linetype;
     style.scale = g.linetypeScale;
-    if (linetype.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0) {
+    if (sameAscii(linetype, "BYLAYER", true)) {
         style.linetypeLayer = layer;
-    } else if (linetype.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0) {
+    } else if (sameAscii(linetype, "BYBLOCK", true)) {
         if (in.depth > 0) {
             style.linetype = in.style.linetype;
             style.linetypeLayer = in.style.linetypeLayer;
@@ -365,18 +407,20 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
     ctx.style = style;
 
     const bool mirror = g.extrusion.z < 0;
-    const QString &t = g.type;
+    const Kind kind = kindOf(g.type);
     auto pt = [&](size_t i) {
         const Point &p = g.points[i];
-        return QPointF(mirror && t != QLatin1String("LINE") ? -p.x : p.x, p.y);
+        return QPointF(mirror && kind != Kind::Line ? -p.x : p.x, p.y);
     };
 
-    if (t == QLatin1String("LINE")) {
+    switch (kind) {
+    case Kind::Line:
         if (g.points.size() >= 2) {
             const QPointF two[2] = {pt(0), pt(1)};
             emitPolyline(ctx, in, layer, color, two, 2, false);
         }
-    } else if (t == QLatin1String("LWPOLYLINE") || t == QLatin1String("POLYLINE")) {
+        break;
+    case Kind::Polyline: {
         bulgePolyline(g, mirror, ctx.local);
         const std::vector<QPointF> &pts = ctx.local;
         if (pts.size() >= 2) {
@@ -385,10 +429,13 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
             const QPointF two[2] = {pts[0], pts[0]};
             emitPolyline(ctx, in, layer, color, two, 2, false);
         }
-    } else if (t == QLatin1String("CIRCLE")) {
+        break;
+    }
+    case Kind::Circle:
         if (!g.points.empty() && g.radius > 0)
             emitArc(ctx, in, layer, color, pt(0), g.radius, 0, 360, true);
-    } else if (t == QLatin1String("ARC")) {
+        break;
+    case Kind::Arc:
         if (!g.points.empty() && g.radius > 0) {
             double a0 = g.startAngle, a1 = g.endAngle;
             if (mirror) {
@@ -397,17 +444,21 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
             }
             emitArc(ctx, in, layer, color, pt(0), g.radius, a0, a1, false);
         }
-    } else if (t == QLatin1String("TEXT") || t == QLatin1String("MTEXT")
-               || t == QLatin1String("ATTRIB")) {
-        flattenText(ctx, in, layer, color, g, mirror);
-    } else if (t == QLatin1String("INSERT")) {
+        break;
+    case Kind::Text:
+    case Kind::MText:
+        flattenText(ctx, in, layer, color, g, mirror, kind == Kind::MText);
+        break;
+    case Kind::Insert:
         flattenInsert(ctx, in, layer, color, g, mirror, false);
         for (EntityId a : d.subEntities(e))
             if (d.entityType(a) == QLatin1String("ATTRIB"))
                 flattenOne(ctx, a, in);
-    } else if (t == QLatin1String("DIMENSION")) {
+        break;
+    case Kind::Dimension:
         flattenInsert(ctx, in, layer, color, g, false, true);
-    } else if (t == QLatin1String("SOLID") || t == QLatin1String("TRACE")) {
+        break;
+    case Kind::Solid:
         if (g.points.size() >= 3) {
             QPointF pts[4] = {pt(0), pt(1), pt(2), pt(2)};
             size_t n = 3;
@@ -418,17 +469,24 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
             }
             emitPolyline(ctx, in, layer, color, pts, n, true);
         }
-    } else if (t == QLatin1String("3DFACE") || t == QLatin1String("LEADER")) {
+        break;
+    case Kind::Face3d:
+    case Kind::Leader: {
         std::vector<QPointF> pts;
         for (size_t i = 0; i < g.points.size(); ++i)
             pts.push_back(QPointF(g.points[i].x, g.points[i].y));
         if (pts.size() >= 2)
-            emitPolyline(ctx, in, layer, color, pts.data(), pts.size(), t == QLatin1String("3DFACE"));
-    } else if (t == QLatin1String("POINT")) {
+            emitPolyline(ctx, in, layer, color, pts.data(), pts.size(), kind == Kind::Face3d);
+        break;
+    }
+    case Kind::Point:
         if (!g.points.empty()) {
             const QPointF two[2] = {pt(0), pt(0)};
             emitPolyline(ctx, in, layer, color, two, 2, false);
         }
+        break;
+    case Kind::Other:
+        break;
     }
 }
 

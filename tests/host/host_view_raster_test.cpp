@@ -5,6 +5,7 @@
 #include "dxf_test_util.h"
 #include "host_test_support.h"
 
+#include "host/dxf/groups.h"
 #include "host/ui/drawing_view.h"
 #include "host/ui/host_window.h"
 #include "host/ui/view_items.h"
@@ -17,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -209,6 +211,40 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
         }
     }
     EXPECT_GT(pieces, 100u);
+}
+
+// The geometry a view reads takes plain decimals straight from their
+// digits: every way a number may be written gives the very double of the
+// general reading (0 where that reads none).
+TEST(ViewItems, CoordinatesReadAsTheGeneralReadingDoes)
+{
+    const std::vector<QString> values{
+        "0", "-0.0", "148.5", "  12.25  ", "+7", "5.", ".5", "-.5", "0.1", "0.30000000000000004",
+        "123456789012345", "1234567890123456", "999999999999999.9", "1e3", "1E-2", "-2.5e+2",
+        "0.0000000000000000000001", "0.00000000000000000000001", "1.7976931348623157e308", "4.9e-324",
+        "9007199254740993", "3.14159265358979", "0.000123456789012345", "abc", "--1", "+-1", "1.2.3",
+        "", ".", "12 ", "\t-3.75",
+    };
+    QStringList l{QStringLiteral("0 SECTION"), QStringLiteral("2 ENTITIES")};
+    for (const QString &v : values)
+        l += {QStringLiteral("0 LINE"), QStringLiteral("8 0"), QStringLiteral("10 ") + v,
+              QStringLiteral("20 ") + v, QStringLiteral("11 1"), QStringLiteral("21 1")};
+    l += {QStringLiteral("0 ENDSEC"), QStringLiteral("0 EOF")};
+    QByteArray bytes = hosttest::dxfFromLines(l);
+    bytes.replace("\\t", "\t");
+    const auto d = host::Drawing::fromBytes(bytes);
+    const std::vector<host::EntityId> lines = d->layoutEntities(0);
+    ASSERT_EQ(lines.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        QString v = values[i];
+        v.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        const double want = host::dxf::parseReal(v.toStdString()).value_or(0);
+        const host::EntityGeometry g = d->entityGeometry(lines[i]);
+        ASSERT_EQ(g.points.size(), 2u);
+        EXPECT_EQ(std::memcmp(&g.points[0].x, &want, sizeof want), 0) << '"' << v.toStdString() << "\" read as "
+                                                                         << g.points[0].x << ", not " << want;
+        EXPECT_EQ(std::memcmp(&g.points[0].y, &want, sizeof want), 0) << v.toStdString();
+    }
 }
 
 namespace {

@@ -15,9 +15,15 @@ using namespace dxf;
 
 namespace {
 
-// The type names a view meets a million times, made once: an object's type
-// is then a shared string, not a new one.
-QString typeName(std::string_view type)
+// The types a view meets a million times, told apart by a number.
+enum class Type {
+    Line, LwPolyline, Polyline, Circle, Arc, Text, MText, Attrib, AttDef, Insert, Dimension, Solid,
+    Trace, Face3d, Leader, Point, Spline, Vertex, Seqend, Viewport, Hatch, Ellipse, Other
+};
+
+// The type's name made once, so that an object's type is a shared string,
+// not a new one, and its number.
+QString typeName(std::string_view type, Type &kind)
 {
     static const char *const names[] = {
         "LINE",  "LWPOLYLINE", "POLYLINE", "CIRCLE", "ARC",    "TEXT",   "MTEXT",    "ATTRIB",
@@ -25,6 +31,7 @@ QString typeName(std::string_view type)
         "SPLINE", "VERTEX",    "SEQEND",   "VIEWPORT", "HATCH", "ELLIPSE",
     };
     constexpr size_t count = sizeof(names) / sizeof(names[0]);
+    static_assert(count == size_t(Type::Other));
     static const std::vector<QString> known = [] {
         std::vector<QString> v;
         for (const char *n : names)
@@ -43,9 +50,64 @@ QString typeName(std::string_view type)
         return k == type.size();
     };
     for (size_t i = 0; i < count; ++i)
-        if (same(names[i]))
+        if (same(names[i])) {
+            kind = Type(i);
             return known[i];
+        }
+    kind = Type::Other;
     return QString::fromLatin1(type.data(), qsizetype(type.size())).toUpper();
+}
+
+// A real value.  A plain decimal of an ASCII file ("-12.5", "40.0", at
+// most 15 significant digits and 22 after the point) is read straight from
+// its digits: the digits as an integer divided by a power of ten, both
+// exact, is one correctly rounded division and so the very double the
+// general reading gives.  Anything else goes the general way.
+double realOf(std::string_view rec, const Group &gr, Format fmt)
+{
+    if (fmt == Format::Ascii) {
+        static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const char *p = rec.data() + gr.valBegin;
+        const char *e = rec.data() + gr.valEnd;
+        while (p < e && (*p == ' ' || *p == '\t'))
+            ++p;
+        while (e > p && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r'))
+            --e;
+        bool negative = false;
+        if (p < e && (*p == '-' || *p == '+')) {
+            negative = *p == '-';
+            ++p;
+        }
+        std::uint64_t digits = 0;
+        int significant = 0, after = 0;
+        bool point = false, any = false, plain = true;
+        for (; p < e; ++p) {
+            const char c = *p;
+            if (c >= '0' && c <= '9') {
+                any = true;
+                after += point;
+                if (digits == 0 && c == '0')
+                    continue;
+                if (++significant > 15) {
+                    plain = false;
+                    break;
+                }
+                digits = digits * 10 + std::uint64_t(c - '0');
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && any && after <= 22) {
+            const double v = double(digits) / tens[after];
+            return negative ? -v : v;
+        }
+    }
+    return realValue(rec, gr, fmt).value_or(0);
 }
 
 } // namespace
@@ -93,14 +155,15 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
     g.linetype = byLayer;
 
     const std::string_view type = groups.empty() ? std::string_view() : trimmed(stringValue(bytes, groups[0], d->fmt));
-    g.type = typeName(type);
+    Type kind = Type::Other;
+    g.type = typeName(type, kind);
     Point pt[4];
     bool have[4] = {false, false, false, false};
     double v40 = 0, v41 = 1, v42 = 1, v43 = 1, v44 = 0, v45 = 0, v50 = 0, v51 = 360;
     bool h41 = false;
     int i70 = 0, i71 = 0, i72 = 0, i73 = 0, i74 = 0;
-    const bool lw = g.type == QLatin1String("LWPOLYLINE");
-    const bool spline = g.type == QLatin1String("SPLINE");
+    const bool lw = kind == Type::LwPolyline;
+    const bool spline = kind == Type::Spline;
     QString text3;
     std::string raw1;
     std::string raw3;
@@ -138,7 +201,7 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
             if (!slot)
                 slot = &gr;
         }
-        auto real = [&] { return realValue(bytes, gr, d->fmt).value_or(0); };
+        auto real = [&] { return realOf(bytes, gr, d->fmt); };
         auto integer = [&] { return intIn(intValue(bytes, gr, d->fmt), INT_MIN, INT_MAX, 0); };
         if ((lw || spline) && (c == 10 || c == 20 || c == 30 || c == 42)) {
             if (c == 10) {
@@ -205,41 +268,40 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
         const auto v = realValue(bytes, *found.scale, d->fmt);
         g.linetypeScale = v && std::isfinite(*v) && *v > 0 ? *v : 1.0;
     }
-    const QString &t = g.type;
     auto use = [&](int n) {
         for (int k = 0; k < n; ++k)
             g.points.push_back(pt[k]);
     };
-    if (t == QLatin1String("LINE")) {
+    if (kind == Type::Line) {
         use(2);
-    } else if (t == QLatin1String("POINT")) {
+    } else if (kind == Type::Point) {
         use(1);
-    } else if (t == QLatin1String("CIRCLE")) {
+    } else if (kind == Type::Circle) {
         use(1);
         g.radius = v40;
-    } else if (t == QLatin1String("ARC")) {
+    } else if (kind == Type::Arc) {
         use(1);
         g.radius = v40;
         g.startAngle = v50;
         g.endAngle = v51;
-    } else if (t == QLatin1String("TEXT") || t == QLatin1String("ATTRIB") || t == QLatin1String("ATTDEF")) {
+    } else if (kind == Type::Text || kind == Type::Attrib || kind == Type::AttDef) {
         use(1);
         g.height = v40;
         g.rotation = v50;
         g.widthFactor = h41 ? v41 : 1;
         g.hAlign = i72;
-        g.vAlign = t == QLatin1String("TEXT") ? i73 : i74;
+        g.vAlign = kind == Type::Text ? i73 : i74;
         g.alignPoint = have[1] ? pt[1] : pt[0];
         g.text = d->decode(raw1);
         g.blockName.clear();
-    } else if (t == QLatin1String("MTEXT")) {
+    } else if (kind == Type::MText) {
         use(1);
         g.height = v40;
         g.boxWidth = h41 ? v41 : 0;
         g.hAlign = i71;
         g.rotation = have[1] ? std::atan2(pt[1].y, pt[1].x) * 180.0 / M_PI : v50;
         g.text = d->decode(raw3 + raw1);
-    } else if (t == QLatin1String("INSERT")) {
+    } else if (kind == Type::Insert) {
         use(1);
         g.xScale = h41 ? v41 : 1;
         g.yScale = v42;
@@ -249,11 +311,11 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
         g.rows = std::max(1, i71);
         g.columnSpacing = v44;
         g.rowSpacing = v45;
-    } else if (t == QLatin1String("SOLID") || t == QLatin1String("TRACE") || t == QLatin1String("3DFACE")) {
+    } else if (kind == Type::Solid || kind == Type::Trace || kind == Type::Face3d) {
         use(have[3] ? 4 : 3);
     } else if (lw) {
         g.closed = i70 & 1;
-    } else if (t == QLatin1String("POLYLINE")) {
+    } else if (kind == Type::Polyline) {
         g.closed = i70 & 1;
         for (EntityId v : subEntities(entity)) {
             const Parsed vp = parseEntity(*d, v);
@@ -266,7 +328,7 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
                 if (gr.code >= 1000)
                     break;
                 const double r = (gr.code == 10 || gr.code == 20 || gr.code == 30 || gr.code == 42)
-                                     ? realValue(vp.bytes, gr, d->fmt).value_or(0)
+                                     ? realOf(vp.bytes, gr, d->fmt)
                                      : 0;
                 if (gr.code == 10) q.x = r;
                 else if (gr.code == 20) q.y = r;
