@@ -361,26 +361,15 @@ QRectF DrawingView::spaceExtents(bool shownOnly, bool wait)
     const auto look = [&](LayerId l) -> const LayerLook * {
         return size_t(l) < m_looks.size() ? &m_looks[size_t(l)] : nullptr;
     };
-    const auto &items = c.items.items();
-    for (size_t i = 0; i < items.size(); ++i) {
-        const ViewItems::Item &it = items[i];
+    // What is drawn of each layer pair, kept with the pieces.
+    for (const ViewItems::LayerBox &box : c.items.layerBoxes()) {
         if (shownOnly) {
-            const LayerLook *own = look(it.layer), *top = look(it.topLayer);
+            const LayerLook *own = look(box.layer), *top = look(box.topLayer);
             if ((own && !own->visible) || (top && top->frozen))
                 continue;
         }
-        if (!std::isfinite(it.x0) || !std::isfinite(it.y0) || !std::isfinite(it.x1) || !std::isfinite(it.y1))
-            continue;
-        // The item's box as exact as its coordinates, unless it lies
-        // within what is already taken.
-        if (!b.isEmpty()) {
-            const QRectF have = b.rect();
-            if (it.x0 > have.left() && it.x1 < have.right() && it.y0 > have.top() && it.y1 < have.bottom())
-                continue;
-        }
-        const QRectF r = c.items.box(i);
-        b.add(r.topLeft());
-        b.add(r.bottomRight());
+        b.add(QPointF(box.x0, box.y0));
+        b.add(QPointF(box.x1, box.y1));
     }
     return b.isEmpty() ? QRectF() : b.rect();
 }

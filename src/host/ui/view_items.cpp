@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <unordered_map>
 #include <limits>
 
 namespace host {
@@ -64,6 +65,7 @@ void ViewItems::clear()
     m_styleIndex.clear();
     m_lastStyle = 0;
     m_grid.clear();
+    m_layerBoxes.clear();
 }
 
 void ViewItems::reserve(size_t items)
@@ -327,6 +329,41 @@ void ViewItems::append(const ViewItems &other)
 
 void ViewItems::finish()
 {
+    // The boxes by layer pair: a piece whose float box (which holds its
+    // exact one) lies within the pair's box so far adds nothing.
+    m_layerBoxes.clear();
+    std::unordered_map<std::uint64_t, std::uint32_t> pairs;
+    std::uint64_t lastKey = ~std::uint64_t(0);
+    LayerBox *last = nullptr;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const Item &it = m_items[i];
+        if (!std::isfinite(it.x0) || !std::isfinite(it.y0) || !std::isfinite(it.x1) || !std::isfinite(it.y1))
+            continue;
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
+        bool fresh = false;
+        if (key != lastKey) {
+            const auto [at, added] = pairs.emplace(key, std::uint32_t(m_layerBoxes.size()));
+            if (added) {
+                LayerBox b;
+                b.layer = it.layer;
+                b.topLayer = it.topLayer;
+                m_layerBoxes.push_back(b);
+                fresh = true;
+            }
+            lastKey = key;
+            last = &m_layerBoxes[at->second];
+        }
+        if (!fresh && it.x0 > last->x0 && it.x1 < last->x1 && it.y0 > last->y0 && it.y1 < last->y1)
+            continue;
+        const QRectF r = box(i);
+        if (fresh) {
+            last->x0 = r.left(), last->y0 = r.top(), last->x1 = r.right(), last->y1 = r.bottom();
+            continue;
+        }
+        last->x0 = std::min(last->x0, r.left()), last->y0 = std::min(last->y0, r.top());
+        last->x1 = std::max(last->x1, r.right()), last->y1 = std::max(last->y1, r.bottom());
+    }
+
     m_grid.build(m_items.size(), [&](size_t i) {
         const Item &it = m_items[i];
         return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));

@@ -68,8 +68,18 @@ public:
     Primitive primitive(size_t i) const;
     QRectF box(size_t i) const;
 
-    // Builds the grid over the boxes once every piece is in.
+    // Builds the grid over the boxes and the boxes by layer once every
+    // piece is in.
     void finish();
+    // The exact box of all pieces of one layer whose object lies on one
+    // (top) layer, for each such pair there is: what is drawn of the layers
+    // shown, found without going through the pieces.
+    struct LayerBox {
+        LayerId layer = NoLayer;
+        LayerId topLayer = NoLayer;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    const std::vector<LayerBox> &layerBoxes() const { return m_layerBoxes; }
 
     // The pieces of the objects in their order, made on `threads` threads
     // (0: as many as pay for the drawing's size, up to four; each reads a
@@ -113,6 +123,7 @@ private:
     std::map<std::pair<QString, double>, std::uint32_t> m_styleIndex;
     std::uint32_t m_lastStyle = 0;
     ItemGrid m_grid;
+    std::vector<LayerBox> m_layerBoxes;
 };
 
 // The pieces of a space made beside the GUI thread.  The drawing is only

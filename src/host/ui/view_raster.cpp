@@ -44,17 +44,6 @@ void ItemGrid::setExtent(const QRectF &extent)
     m_cellStart.assign(size_t(m_cols) * size_t(m_rows) + 1, 0);
 }
 
-bool ItemGrid::place(const QRectF &r, std::int32_t &cell) const
-{
-    if (!finiteRect(r) || r.width() > m_cellW || r.height() > m_cellH)
-        return false;
-    const QPointF c = r.center();
-    const int cx = std::clamp(int((c.x() - m_extent.left()) / m_cellW), 0, m_cols - 1);
-    const int cy = std::clamp(int((c.y() - m_extent.top()) / m_cellH), 0, m_rows - 1);
-    cell = cy * m_cols + cx;
-    return true;
-}
-
 void ItemGrid::fill(const std::vector<std::int32_t> &cellOf)
 {
     for (size_t c = 1; c < m_cellStart.size(); ++c)

@@ -33,7 +33,6 @@ public:
     bool coversMost(const QRectF &r) const;
 
 private:
-    bool place(const QRectF &box, std::int32_t &cell) const;
     void setExtent(const QRectF &extent);
     void fill(const std::vector<std::int32_t> &cellOf);
 
@@ -51,32 +50,47 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf)
 {
     clear();
     m_count = count;
+    // The boxes as plain corners (lo <= hi), read once.
+    const auto corners = [&](std::size_t i, double &x0, double &y0, double &x1, double &y1) {
+        const QRectF r = boxOf(i);
+        x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
+        if (x0 > x1)
+            std::swap(x0, x1);
+        if (y0 > y1)
+            std::swap(y0, y1);
+        return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+    };
     bool any = false;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const QRectF r = QRectF(boxOf(i)).normalized();
-        if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right())
-            || !std::isfinite(r.bottom()))
+        double x0, y0, x1, y1;
+        if (!corners(i, x0, y0, x1, y1))
             continue;
         if (!any) {
-            x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+            ex0 = x0, ey0 = y0, ex1 = x1, ey1 = y1;
             any = true;
         } else {
-            x0 = std::min(x0, r.left()), y0 = std::min(y0, r.top());
-            x1 = std::max(x1, r.right()), y1 = std::max(y1, r.bottom());
+            ex0 = std::min(ex0, x0), ey0 = std::min(ey0, y0);
+            ex1 = std::max(ex1, x1), ey1 = std::max(ey1, y1);
         }
     }
     if (!any)
         return;
-    setExtent(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
+    setExtent(QRectF(QPointF(ex0, ey0), QPointF(ex1, ey1)));
     // An item goes to the cell of its centre when it is no larger than a
     // cell; a query widened by half a cell then finds it.
     std::vector<std::int32_t> cellOf(count, -1);
+    const double left = m_extent.left(), top = m_extent.top();
     for (std::size_t i = 0; i < count; ++i) {
-        if (!place(QRectF(boxOf(i)).normalized(), cellOf[i]))
+        double x0, y0, x1, y1;
+        if (!corners(i, x0, y0, x1, y1) || x1 - x0 > m_cellW || y1 - y0 > m_cellH) {
             m_large.push_back(std::uint32_t(i));
-        else
-            ++m_cellStart[std::size_t(cellOf[i]) + 1];
+            continue;
+        }
+        const int cx = std::clamp(int(((x0 + x1) / 2 - left) / m_cellW), 0, m_cols - 1);
+        const int cy = std::clamp(int(((y0 + y1) / 2 - top) / m_cellH), 0, m_rows - 1);
+        cellOf[i] = cy * m_cols + cx;
+        ++m_cellStart[std::size_t(cellOf[i]) + 1];
     }
     fill(cellOf);
 }
