@@ -27,10 +27,23 @@ struct LineStyle {
 };
 
 // A block as references draw it, looked up once a flattening.
+// What an object inside a block reads as: read once for every reference
+// to the block once it is drawn a second time.
+struct Read {
+    EntityGeometry geometry;
+    LayerId layer = NoLayer;
+    QString plain; // a text's characters without its formatting codes
+};
+
 struct BlockUse {
     std::vector<EntityId> inside;
     Point base;
+    int uses = 0;
+    std::vector<Read> read; // by inside's order once kept; never changed then
 };
+
+// At most this many objects of blocks are kept read (some dozen MB).
+constexpr size_t kMaxKeptReads = 100000;
 
 } // namespace
 
@@ -48,8 +61,9 @@ struct Flattener::State {
     int nesting = 0;
     std::vector<QPointF> local, mapped; // scratch points
     std::unordered_map<QString, BlockUse, QStringHasher> blocks;
+    size_t keptReads = 0;
 
-    const BlockUse &block(const QString &name)
+    BlockUse &block(const QString &name)
     {
         auto it = blocks.find(name);
         if (it == blocks.end())
@@ -263,12 +277,12 @@ void emitText(Context &ctx, const Inherit &in, LayerId layer, int color, QPointF
                    sy > 0 ? widthFactor * sx / sy : widthFactor, text);
 }
 
-void flattenOne(Context &ctx, EntityId e, const Inherit &in);
+void flattenOne(Context &ctx, EntityId e, const Inherit &in, const Read *read = nullptr);
 
 void flattenText(Context &ctx, const Inherit &in, LayerId layer, int color, const EntityGeometry &g,
-                 bool mirror, bool mtext)
+                 bool mirror, bool mtext, const QString *plain)
 {
-    const QString text = plainText(g.text, mtext);
+    const QString text = plain ? *plain : plainText(g.text, mtext);
     const double h = g.height > 0 ? g.height : 2.5;
     const double rot = mirror ? 180 - g.rotation : g.rotation;
     const QPointF dir(std::cos(rot * kDeg), std::sin(rot * kDeg));
@@ -323,9 +337,24 @@ void flattenInsert(Context &ctx, const Inherit &in, LayerId layer, int color, co
 {
     if (in.depth >= kMaxBlockDepth || g.blockName.isEmpty())
         return;
-    const BlockUse &block = ctx.block(g.blockName);
+    BlockUse &block = ctx.block(g.blockName);
     if (block.inside.empty())
         return;
+    const Drawing &d = ctx.drawing;
+    if (++block.uses == 2 && block.read.empty() && ctx.keptReads + block.inside.size() <= kMaxKeptReads) {
+        // Drawn again: its objects are read once for all references.
+        std::vector<Read> read(block.inside.size());
+        for (size_t k = 0; k < read.size(); ++k) {
+            const EntityId e = block.inside[k];
+            d.readEntityGeometry(e, read[k].geometry);
+            read[k].layer = d.entityLayerId(e);
+            const Kind kind = kindOf(read[k].geometry.type);
+            if (kind == Kind::Text || kind == Kind::MText)
+                read[k].plain = plainText(read[k].geometry.text, kind == Kind::MText);
+        }
+        ctx.keptReads += read.size();
+        block.read = std::move(read);
+    }
     const Point base = block.base;
     const QPointF ins = g.points.empty() ? QPointF() : QPointF(g.points.front().x, g.points.front().y);
     const int cols = std::clamp(g.columns, 1, 1000);
@@ -349,28 +378,31 @@ void flattenInsert(Context &ctx, const Inherit &in, LayerId layer, int color, co
             child.color = color;
             child.style = ctx.style;
             child.depth = in.depth + 1;
-            for (EntityId e : block.inside)
-                flattenOne(ctx, e, child);
+            for (size_t k = 0; k < block.inside.size(); ++k)
+                flattenOne(ctx, block.inside[k], child, block.read.empty() ? nullptr : &block.read[k]);
         }
     }
 }
 
-void flattenOne(Context &ctx, EntityId e, const Inherit &in)
+void flattenOne(Context &ctx, EntityId e, const Inherit &in, const Read *read)
 {
     const Drawing &d = ctx.drawing;
-    // The geometry of this nesting level, read into lists that keep their room.
+    // The geometry as kept, or read into this nesting level's lists that
+    // keep their room.
     if (size_t(ctx.nesting) >= ctx.geometries.size())
         ctx.geometries.push_back(std::make_unique<EntityGeometry>());
-    EntityGeometry &g = *ctx.geometries[size_t(ctx.nesting)];
+    EntityGeometry &scratch = *ctx.geometries[size_t(ctx.nesting)];
     struct Nest {
         int &n;
         ~Nest() { --n; }
     } nest{++ctx.nesting};
-    d.readEntityGeometry(e, g);
+    if (!read)
+        d.readEntityGeometry(e, scratch);
+    const EntityGeometry &g = read ? read->geometry : scratch;
     if (g.invisible)
         return;
     // Layer "0" inside a block takes the reference's layer; ByBlock takes its colour.
-    LayerId layer = d.entityLayerId(e);
+    LayerId layer = read ? read->layer : d.entityLayerId(e);
     const bool onLayer0 = in.depth > 0 && layer != NoLayer && layer == ctx.layer0;
     if (onLayer0 && in.layer != NoLayer)
         layer = in.layer;
@@ -447,7 +479,7 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in)
         break;
     case Kind::Text:
     case Kind::MText:
-        flattenText(ctx, in, layer, color, g, mirror, kind == Kind::MText);
+        flattenText(ctx, in, layer, color, g, mirror, kind == Kind::MText, read ? &read->plain : nullptr);
         break;
     case Kind::Insert:
         flattenInsert(ctx, in, layer, color, g, mirror, false);
@@ -569,6 +601,17 @@ void flattenEntity(const Drawing &drawing, EntityId entity, std::vector<DrawItem
 
 QString plainText(const QString &text, bool mtext)
 {
+    // Most texts hold no formatting code: they are their own plain text.
+    bool codes = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (mtext ? (u == '\\' || u == '{' || u == '}') : u == '%') {
+            codes = true;
+            break;
+        }
+    }
+    if (!codes)
+        return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();

@@ -247,6 +247,72 @@ TEST(ViewItems, CoordinatesReadAsTheGeneralReadingDoes)
     }
 }
 
+// A block drawn many times is read once for all its references: its pieces
+// are those of each reference read on its own, whatever the reference hands
+// down (layer 0, ByBlock colour and linetype, mirror, nesting, arrays).
+TEST(ViewItems, BlocksDrawnManyTimesAsEachReferenceReadOnItsOwn)
+{
+    QStringList l{"0 SECTION", "2 TABLES", "0 TABLE", "2 LAYER", "70 3"};
+    l += {"0 LAYER", "2 0", "70 0", "62 7", "6 CONTINUOUS"};
+    l += {"0 LAYER", "2 L1", "70 0", "62 1", "6 CONTINUOUS"};
+    l += {"0 LAYER", "2 L2", "70 0", "62 3", "6 DASHED"};
+    l += {"0 ENDTAB", "0 ENDSEC", "0 SECTION", "2 BLOCKS"};
+    l += {"0 BLOCK", "8 0", "2 B", "70 0", "10 1", "20 2", "30 0"};
+    l += {"0 LINE", "8 0", "62 0", "6 BYBLOCK", "10 0", "20 0", "11 10", "21 5"};
+    l += {"0 TEXT", "8 L1", "10 2", "20 3", "40 2.5", "1 %%c50 B"};
+    l += {"0 MTEXT", "8 0", "10 4", "20 6", "40 1", "1 {\\fArial;AB}\\PCD"};
+    l += {"0 ARC", "8 L2", "62 256", "10 5", "20 5", "40 3", "50 10", "51 200"};
+    l += {"0 ENDBLK", "8 0"};
+    l += {"0 BLOCK", "8 0", "2 N", "70 0", "10 0", "20 0", "30 0"};
+    l += {"0 INSERT", "8 0", "62 5", "2 B", "10 20", "20 0", "50 30"};
+    l += {"0 CIRCLE", "8 0", "62 0", "10 0", "20 0", "40 4"};
+    l += {"0 ENDBLK", "8 0"};
+    l += {"0 ENDSEC", "0 SECTION", "2 ENTITIES"};
+    l += {"0 INSERT", "8 L1", "2 B", "10 0", "20 0"};
+    l += {"0 INSERT", "8 L2", "62 4", "6 DASHED", "2 B", "10 50", "20 0", "41 2", "42 -1", "50 45"};
+    l += {"0 INSERT", "8 0", "2 B", "10 0", "20 80", "210 0", "220 0", "230 -1"};
+    l += {"0 INSERT", "8 L2", "2 N", "10 100", "20 100", "70 3", "71 2", "44 30", "45 40"};
+    l += {"0 INSERT", "8 L1", "62 2", "2 N", "10 -100", "20 0", "50 90"};
+    l += {"0 INSERT", "8 0", "2 B", "10 9", "20 9"};
+    l += {"0 ENDSEC", "0 EOF"};
+    const auto d = host::Drawing::fromBytes(hosttest::dxfFromLines(l));
+    const std::vector<host::EntityId> entities = d->layoutEntities(0);
+    ASSERT_EQ(entities.size(), 6u);
+    host::ViewItems items;
+    host::Flattener flattener(*d);
+    for (const host::EntityId e : entities)
+        flattener.flatten(e, items);
+    std::vector<host::DrawItem> alone;
+    for (const host::EntityId e : entities)
+        host::flattenEntity(*d, e, alone);
+    ASSERT_EQ(items.size(), alone.size());
+    ASSERT_EQ(items.size(), size_t(4 * 5 + (6 + 1) * 6)); // B: five pieces; N: B and a circle
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const host::DrawItem &want = alone[i];
+        EXPECT_EQ(items.item(i).entity, want.entity);
+        EXPECT_EQ(items.item(i).layer, want.layer);
+        EXPECT_EQ(items.item(i).color, want.color);
+        EXPECT_EQ(items.linetype(i), want.linetype);
+        EXPECT_EQ(items.linetypeLayer(i), want.linetypeLayer);
+        const host::Primitive p = items.primitive(i);
+        EXPECT_EQ(p.kind, want.primitive.kind);
+        EXPECT_EQ(p.points, want.primitive.points);
+        EXPECT_EQ(p.center, want.primitive.center);
+        EXPECT_EQ(p.radius, want.primitive.radius);
+        EXPECT_EQ(p.startAngle, want.primitive.startAngle);
+        EXPECT_EQ(p.text, want.primitive.text);
+        EXPECT_EQ(p.position, want.primitive.position);
+        EXPECT_EQ(p.rotation, want.primitive.rotation);
+    }
+    // The texts without their codes.
+    std::set<QString> texts;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items.item(i).kind == host::Primitive::Kind::Text)
+            texts.insert(items.primitive(i).text);
+    EXPECT_EQ(texts, (std::set<QString>{QStringLiteral("\u220550 B"), QStringLiteral("AB"), QStringLiteral("CD")}));
+}
+
 namespace {
 
 // Turns the mouse wheel `steps` notches forward over `at`: each a zoom step in.

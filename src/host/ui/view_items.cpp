@@ -230,7 +230,9 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     const size_t per = (entities.size() + threads - 1) / threads;
     const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const auto run = [&](ViewItems &into, size_t from, size_t to) {
-        into.reserve(to - from);
+        // This thread's lists get the room of all runs at once: the others
+        // are appended without moving what it made.
+        into.reserve(&into == this ? entities.size() : to - from);
         Flattener flattener(drawing);
         for (size_t i = from; i < to; ++i) {
             // A stop is noticed within a few hundred objects.
@@ -254,10 +256,18 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
             w.join();
         if (stopped())
             return false;
-        size_t total = size();
-        for (const ViewItems &part : parts)
+        size_t total = size(), points = m_points.size(), arcs = m_arcs.size(), texts = m_texts.size();
+        for (const ViewItems &part : parts) {
             total += part.size();
-        reserve(total);
+            points += part.m_points.size();
+            arcs += part.m_arcs.size();
+            texts += part.m_texts.size();
+        }
+        m_items.reserve(total);
+        m_extra.reserve(total);
+        m_points.reserve(points);
+        m_arcs.reserve(arcs);
+        m_texts.reserve(texts);
         for (const ViewItems &part : parts)
             append(part);
     }

@@ -103,9 +103,46 @@ public:
     void reset(const QSize &size);
     bool used() const { return m_used; }
     const QImage &image() const { return m_image; }
-    void dot(QPointF at, QRgb color);
+    void dot(QPointF at, QRgb color)
+    {
+        if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
+            return;
+        m_used = true;
+        set(int(std::floor(at.x())), int(std::floor(at.y())), color);
+    }
     // A line of pixels between two device points (no antialiasing).
-    void line(QPointF a, QPointF b, QRgb color);
+    void line(QPointF a, QPointF b, QRgb color)
+    {
+        if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+            return;
+        // Only short lines come here; a long one is left to the painter.
+        if (std::abs(a.x() - b.x()) > 4096 || std::abs(a.y() - b.y()) > 4096)
+            return;
+        m_used = true;
+        int x0 = int(std::floor(a.x())), y0 = int(std::floor(a.y()));
+        const int x1 = int(std::floor(b.x())), y1 = int(std::floor(b.y()));
+        if (x0 == x1 && y0 == y1) {
+            set(x0, y0, color);
+            return;
+        }
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            set(x0, y0, color);
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
 
 private:
     void set(int x, int y, QRgb color)
