@@ -699,6 +699,11 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             continue;
         }
         ++m_painted;
+        // Texts too small to read are left out before any pen is set or
+        // trigonometry done (the norm bounds how much the transform can
+        // stretch).
+        if (kind == Primitive::Kind::Text && normBound * items.text(i).height * 1.4 < 2.0)
+            continue;
         // The dash pattern: ByLayer through the layer's linetype, read once
         // a frame and layer.
         const std::vector<double> *pattern = nullptr;
@@ -780,10 +785,6 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
         }
         case Primitive::Kind::Text: {
             const ViewItems::Text &text = items.text(i);
-            // Texts too small to read are left out before any trigonometry
-            // (the norm bounds how much the transform can stretch).
-            if (normBound * text.height * 1.4 < 2.0)
-                break;
             const double a = text.rotation * M_PI / 180.0;
             const QPointF origin = total.map(text.position);
             const QPointF dir = total.map(text.position + QPointF(std::cos(a), std::sin(a))) - origin;
@@ -815,9 +816,9 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     }
     for (auto &[color, lines] : batches)
         flush(color, lines);
-    if (m_pixels.used()) {
+    if (const QRect touched = m_pixels.touched(); !touched.isEmpty()) {
         p.resetTransform();
-        p.drawImage(QPoint(0, 0), m_pixels.image());
+        p.drawImage(touched.topLeft(), m_pixels.image(), touched);
     }
     p.restore();
 }

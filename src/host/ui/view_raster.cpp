@@ -100,9 +100,16 @@ void ItemGrid::query(const QRectF &rect, std::vector<std::uint32_t> &out) const
 
 void PixelLayer::reset(const QSize &size)
 {
-    if (m_image.size() != size || m_image.format() != QImage::Format_ARGB32_Premultiplied)
+    if (m_image.size() != size || m_image.format() != QImage::Format_ARGB32_Premultiplied) {
         m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_image.fill(Qt::transparent);
+        m_image.fill(Qt::transparent);
+    } else if (const QRect t = touched(); !t.isEmpty()) {
+        // Only what the last use set.
+        for (int y = t.top(); y <= t.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(m_image.scanLine(y)) + t.left(), t.width(), QRgb(0));
+    }
+    m_x0 = m_y0 = INT_MAX;
+    m_x1 = m_y1 = -1;
     m_bits = m_image.bits();
     m_stride = m_image.bytesPerLine();
     m_w = m_image.width();

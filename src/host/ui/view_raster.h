@@ -6,11 +6,13 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QPointF>
 #include <QRectF>
 #include <QRgb>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -103,26 +105,42 @@ public:
     void reset(const QSize &size);
     bool used() const { return m_used; }
     const QImage &image() const { return m_image; }
+    // The part of the image where pixels were set (empty: none); only it
+    // needs composing, and clearing on the next reset.
+    QRect touched() const
+    {
+        return m_x1 < m_x0 ? QRect() : QRect(QPoint(m_x0, m_y0), QPoint(m_x1, m_y1));
+    }
     void dot(QPointF at, QRgb color)
     {
-        if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
+        if (!near(at))
             return;
         m_used = true;
-        set(int(std::floor(at.x())), int(std::floor(at.y())), color);
+        const int x = floorOf(at.x()), y = floorOf(at.y());
+        if (unsigned(x) < unsigned(m_w) && unsigned(y) < unsigned(m_h)) {
+            set(x, y, color);
+            touch(x, y, x, y);
+        }
     }
     // A line of pixels between two device points (no antialiasing).
     void line(QPointF a, QPointF b, QRgb color)
     {
-        if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        if (!near(a) || !near(b))
             return;
         // Only short lines come here; a long one is left to the painter.
         if (std::abs(a.x() - b.x()) > 4096 || std::abs(a.y() - b.y()) > 4096)
             return;
         m_used = true;
-        int x0 = int(std::floor(a.x())), y0 = int(std::floor(a.y()));
-        const int x1 = int(std::floor(b.x())), y1 = int(std::floor(b.y()));
-        if (x0 == x1 && y0 == y1) {
+        int x0 = floorOf(a.x()), y0 = floorOf(a.y());
+        const int x1 = floorOf(b.x()), y1 = floorOf(b.y());
+        // The pixels lie in the box of the ends.
+        if (std::max(x0, x1) < 0 || std::min(x0, x1) >= m_w || std::max(y0, y1) < 0 || std::min(y0, y1) >= m_h)
+            return;
+        touch(x0, y0, x1, y1);
+        if (std::abs(x1 - x0) <= 1 && std::abs(y1 - y0) <= 1) {
+            // Ends side by side: the line is its ends.
             set(x0, y0, color);
+            set(x1, y1, color);
             return;
         }
         const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
@@ -145,10 +163,28 @@ public:
     }
 
 private:
+    // Finite and not absurdly far off the image, so that a pixel number is
+    // an int.
+    static bool near(QPointF p) { return std::abs(p.x()) < 1e9 && std::abs(p.y()) < 1e9; }
+    // floor for such numbers, without a call.
+    static int floorOf(double v)
+    {
+        const int i = int(v);
+        return i - (v < double(i));
+    }
     void set(int x, int y, QRgb color)
     {
         if (unsigned(x) < unsigned(m_w) && unsigned(y) < unsigned(m_h))
             reinterpret_cast<QRgb *>(m_bits + std::ptrdiff_t(y) * m_stride)[x] = color;
+    }
+    // Widens touched() by the box of pixels from (x0, y0) to (x1, y1),
+    // cut to the image.
+    void touch(int x0, int y0, int x1, int y1)
+    {
+        m_x0 = std::max(0, std::min(m_x0, std::min(x0, x1)));
+        m_y0 = std::max(0, std::min(m_y0, std::min(y0, y1)));
+        m_x1 = std::min(m_w - 1, std::max(m_x1, std::max(x0, x1)));
+        m_y1 = std::min(m_h - 1, std::max(m_y1, std::max(y0, y1)));
     }
 
     QImage m_image;
@@ -156,6 +192,7 @@ private:
     qsizetype m_stride = 0;
     int m_w = 0, m_h = 0;
     bool m_used = false;
+    int m_x0 = INT_MAX, m_y0 = INT_MAX, m_x1 = -1, m_y1 = -1; // touched(), inclusive
 };
 
 } // namespace host
