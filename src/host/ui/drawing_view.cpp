@@ -205,10 +205,11 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     if (drawn.size() >= m_backgroundFrom) {
         // Made beside the GUI thread; any change of the drawing first stops
         // the build (and the next paint begins it again).
-        if (m_hooked.insert(m_drawing).second) {
-            const OpenDrawing *shown = m_drawing;
-            m_drawing->drawing().setBeforeChange([this, shown] { stopBuilds(shown); });
-        }
+        // (Set with every build: a drawing opened where a closed one was
+        // gets its own.)
+        const OpenDrawing *shown = m_drawing;
+        m_drawing->drawing().setBeforeChange([this, shown] { stopBuilds(shown); });
+        m_hooked.insert(m_drawing);
         c.buildGeneration = m_drawing->generation();
         c.buildObjects = d.objectRevision();
         c.building = std::make_unique<PieceBuild>(d, std::move(drawn), 0, [this] {

@@ -339,6 +339,19 @@ void ViewItems::append(const ViewItems &other)
 
 void ViewItems::finish()
 {
+    // Many pieces: the boxes by layer pair are found beside the grid.
+    if (m_items.size() >= 100000 && std::thread::hardware_concurrency() > 1) {
+        std::thread boxes([this] { findLayerBoxes(); });
+        buildGrid();
+        boxes.join();
+        return;
+    }
+    findLayerBoxes();
+    buildGrid();
+}
+
+void ViewItems::findLayerBoxes()
+{
     // The boxes by layer pair: a piece whose float box (which holds its
     // exact one) lies within the pair's box so far adds nothing.
     m_layerBoxes.clear();
@@ -374,6 +387,10 @@ void ViewItems::finish()
         last->x1 = std::max(last->x1, r.right()), last->y1 = std::max(last->y1, r.bottom());
     }
 
+}
+
+void ViewItems::buildGrid()
+{
     m_grid.build(m_items.size(), [&](size_t i) {
         const Item &it = m_items[i];
         return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));

@@ -112,6 +112,8 @@ private:
         double scale = 1;
     };
     void push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra);
+    void findLayerBoxes();
+    void buildGrid();
     std::uint32_t styleOf(const ItemLook &look);
 
     std::vector<Item> m_items;
