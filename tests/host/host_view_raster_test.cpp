@@ -594,13 +594,14 @@ protected:
 // they appear without a call from anyone, fitted to the window.
 TEST_F(ViewBuildTest, TheDrawingAppearsWhenItsPiecesAreMade)
 {
-    registry.reset();
-    registry = std::make_unique<host::HostRegistry>(dialogs, true);
     auto h = registry->start({writeFile(QStringLiteral("lines.dxf"), manyLines())});
     ASSERT_TRUE(h && h->window());
     host::DrawingView *view = h->window()->view();
+    // 20,001 objects: made beside the GUI thread by default, the window up
+    // meanwhile (nothing shown yet).
+    EXPECT_TRUE(view->makingPieces());
+    EXPECT_FALSE(view->grab().isNull());
     h->window()->resize(700, 500);
-    // 20,001 objects: made beside the GUI thread by default.
     if (view->makingPieces()) {
         QEventLoop loop;
         QObject::connect(view, &host::DrawingView::piecesReady, &loop, &QEventLoop::quit);
