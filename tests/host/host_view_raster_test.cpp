@@ -6,6 +6,7 @@
 #include "host_test_support.h"
 
 #include "host/dxf/groups.h"
+#include "host/dxf/text_codec.h"
 #include "host/ui/drawing_view.h"
 #include "host/ui/host_window.h"
 #include "host/ui/view_items.h"
@@ -19,7 +20,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <limits>
 #include <set>
 
@@ -536,6 +539,32 @@ TEST(DrawingBeforeChange, RunsBeforeEveryKindOfChangeWhileTheDrawingIsAsItWas)
     d->setBeforeChange([&] { ++calls; });
     d.reset();
     EXPECT_EQ(calls, 1);
+}
+
+// The drawing's decoder serves threads reading texts at once (a view's
+// build beside the GUI thread): each gets what one thread alone gets.
+TEST(DrawingBeforeChange, TheTextDecoderServesManyThreadsAtOnce)
+{
+    const host::dxf::TextCodec codec(false, QStringLiteral("ANSI_932"));
+    const std::vector<std::string> raw{"\x93\xfa\x96\x7b\x8c\xea", "ABC\x83\x65\x83\x4c\x83\x58\x83\x67",
+                                       "\\U+00B1\x95\xc7", "plain", "\x82\xa0\x82\xa2\x82\xa4"};
+    std::vector<QString> alone;
+    for (const std::string &r : raw)
+        alone.push_back(codec.decode(r));
+    EXPECT_EQ(alone[0], QStringLiteral("\u65e5\u672c\u8a9e"));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 3000; ++k) {
+                const size_t i = size_t(k + t) % raw.size();
+                if (codec.decode(raw[i]) != alone[i])
+                    ++wrong;
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 namespace {

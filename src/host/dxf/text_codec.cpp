@@ -94,16 +94,19 @@ TextCodec::TextCodec(bool utf8, const QString &codePage) : m_utf8(utf8)
     for (const QByteArray &name : {m_converter, QByteArray("windows-1252")}) {
         if (name.isEmpty())
             continue;
-        m_decoder = QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
+        const QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
         m_encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
-        if (m_decoder.isValid() && m_encoder.isValid()) {
+        if (decoder.isValid() && m_encoder.isValid()) {
             m_converter = name;
+            for (Turn &t : m_turns)
+                t.decoder = QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
             return;
         }
     }
     m_converter = "ISO-8859-1";
-    m_decoder = QStringDecoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
     m_encoder = QStringEncoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
+    for (Turn &t : m_turns)
+        t.decoder = QStringDecoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
 }
 
 QString TextCodec::decode(std::string_view raw) const
@@ -114,8 +117,18 @@ QString TextCodec::decode(std::string_view raw) const
     else if (m_utf8)
         text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
     else {
-        const std::lock_guard<std::mutex> turn(m_decoderTurn);
-        text = m_decoder.decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+        Turn *mine = nullptr;
+        for (Turn &t : m_turns)
+            if (t.lock.try_lock()) {
+                mine = &t;
+                break;
+            }
+        if (!mine) {
+            mine = &m_turns[0];
+            mine->lock.lock();
+        }
+        const std::lock_guard<std::mutex> held(mine->lock, std::adopt_lock);
+        text = mine->decoder.decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
     }
     if (text.contains(QLatin1Char('\\')))
         text = resolveEscapes(text);

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,10 +38,14 @@ private:
     bool m_utf8;
     QString m_name;
     QByteArray m_converter;
-    // The decoder keeps state between calls: threads reading the drawing
-    // at once (a view making its pieces beside the GUI thread) take turns.
-    mutable std::mutex m_decoderTurn;
-    mutable QStringDecoder m_decoder;
+    // A decoder is not to be used by two threads at once: threads reading
+    // the drawing together (a view making its pieces beside the GUI thread)
+    // each take a free one of these, or wait for the first.
+    struct Turn {
+        std::mutex lock;
+        QStringDecoder decoder;
+    };
+    mutable std::array<Turn, 4> m_turns;
     mutable QStringEncoder m_encoder;
 };
 
