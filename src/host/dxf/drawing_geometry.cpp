@@ -80,29 +80,24 @@ double realOf(std::string_view rec, const Group &gr, Format fmt)
             negative = *p == '-';
             ++p;
         }
+        // The digits before and after the point, leading zeros left out.
         std::uint64_t digits = 0;
-        int significant = 0, after = 0;
-        bool point = false, any = false, plain = true;
-        for (; p < e; ++p) {
-            const char c = *p;
-            if (c >= '0' && c <= '9') {
-                any = true;
-                after += point;
-                if (digits == 0 && c == '0')
+        int significant = 0, count = 0, after = 0;
+        const auto take = [&](int &counter) {
+            for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count, ++counter) {
+                if (digits == 0 && *p == '0')
                     continue;
-                if (++significant > 15) {
-                    plain = false;
-                    break;
-                }
-                digits = digits * 10 + std::uint64_t(c - '0');
-            } else if (c == '.' && !point) {
-                point = true;
-            } else {
-                plain = false;
-                break;
+                digits = digits * 10 + std::uint64_t(*p - '0');
+                ++significant;
             }
+        };
+        int before = 0;
+        take(before);
+        if (p < e && *p == '.') {
+            ++p;
+            take(after);
         }
-        if (plain && any && after <= 22) {
+        if (p == e && count > 0 && significant <= 15 && after <= 22) {
             const double v = double(digits) / tens[after];
             return negative ? -v : v;
         }
