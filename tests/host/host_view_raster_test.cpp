@@ -31,7 +31,7 @@ using namespace hosttest;
 namespace {
 
 // Boxes of every size over a square of 1000, a few huge or not finite.
-std::vector<QRectF> someBoxes()
+std::vector<QRectF> someBoxes(int count = 3000)
 {
     std::vector<QRectF> out;
     std::uint32_t seed = 12345;
@@ -39,7 +39,7 @@ std::vector<QRectF> someBoxes()
         seed = seed * 1664525u + 1013904223u;
         return double(seed >> 8) / double(1u << 24);
     };
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < count; ++i) {
         const double w = i % 50 == 0 ? 600 * next() : 8 * next();
         const double h = i % 70 == 0 ? 600 * next() : (i % 9 == 0 ? 0 : 8 * next());
         out.emplace_back(1000 * next(), 1000 * next(), w, h);
@@ -59,6 +59,21 @@ bool meets(const QRectF &box, const QRectF &r)
 
 TEST(ViewGrid, FindsEveryItemThatMeetsTheRectInOrder)
 {
+    // (So many boxes are placed by two threads.)
+    const auto many = someBoxes(250000);
+    host::ItemGrid manyGrid;
+    manyGrid.build(many);
+    for (const QRectF &r : {QRectF(0, 0, 1000, 1000), QRectF(100, 100, 3, 3), QRectF(700, 20, 40, 0.5)}) {
+        std::vector<std::uint32_t> found;
+        manyGrid.query(r, found);
+        EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+        EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end()) << "an item twice";
+        const std::set<std::uint32_t> have(found.begin(), found.end());
+        size_t missed = 0;
+        for (size_t i = 0; i < many.size() - 2; ++i)
+            missed += meets(many[i], r) && !have.count(std::uint32_t(i));
+        EXPECT_EQ(missed, 0u);
+    }
     const auto boxes = someBoxes();
     host::ItemGrid grid;
     grid.build(boxes);

@@ -356,6 +356,7 @@ void ViewItems::findLayerBoxes()
     // exact one) lies within the pair's box so far adds nothing.
     m_layerBoxes.clear();
     std::unordered_map<std::uint64_t, std::uint32_t> pairs;
+    std::vector<std::int32_t> byLayer;
     std::uint64_t lastKey = ~std::uint64_t(0);
     LayerBox *last = nullptr;
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -365,8 +366,22 @@ void ViewItems::findLayerBoxes()
         const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
         bool fresh = false;
         if (key != lastKey) {
-            const auto [at, added] = pairs.emplace(key, std::uint32_t(m_layerBoxes.size()));
-            if (added) {
+            // A piece on its object's own layer, the usual case, finds its
+            // box by the layer's number; other pairs through the table.
+            std::uint32_t at = 0;
+            const bool own = it.layer == it.topLayer && it.layer >= 0 && it.layer < (1 << 24);
+            if (own && size_t(it.layer) >= byLayer.size())
+                byLayer.resize(size_t(it.layer) + 1, -1);
+            if (own && byLayer[size_t(it.layer)] >= 0) {
+                at = std::uint32_t(byLayer[size_t(it.layer)]);
+            } else if (!own && pairs.count(key)) {
+                at = pairs[key];
+            } else {
+                at = std::uint32_t(m_layerBoxes.size());
+                if (own)
+                    byLayer[size_t(it.layer)] = std::int32_t(at);
+                else
+                    pairs.emplace(key, at);
                 LayerBox b;
                 b.layer = it.layer;
                 b.topLayer = it.topLayer;
@@ -374,7 +389,7 @@ void ViewItems::findLayerBoxes()
                 fresh = true;
             }
             lastKey = key;
-            last = &m_layerBoxes[at->second];
+            last = &m_layerBoxes[at];
         }
         if (!fresh && it.x0 > last->x0 && it.x1 < last->x1 && it.y0 > last->y0 && it.y1 < last->y1)
             continue;

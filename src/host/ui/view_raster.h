@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -62,37 +63,75 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf)
             std::swap(y0, y1);
         return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     };
-    bool any = false;
-    double ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        double x0, y0, x1, y1;
-        if (!corners(i, x0, y0, x1, y1))
-            continue;
-        if (!any) {
-            ex0 = x0, ey0 = y0, ex1 = x1, ey1 = y1;
-            any = true;
-        } else {
-            ex0 = std::min(ex0, x0), ey0 = std::min(ey0, y0);
-            ex1 = std::max(ex1, x1), ey1 = std::max(ey1, y1);
+    // Many items: two threads take a half each.
+    const std::size_t halves = count >= 200000 && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    const std::size_t half = (count + 1) / 2;
+    const auto inParts = [&](auto work) {
+        if (halves == 1) {
+            work(0, std::size_t(0), count);
+            return;
         }
+        std::thread second([&] { work(1, half, count); });
+        work(0, std::size_t(0), half);
+        second.join();
+    };
+    struct Extent {
+        bool any = false;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    } extents[2];
+    inParts([&](std::size_t part, std::size_t from, std::size_t to) {
+        Extent &e = extents[part];
+        for (std::size_t i = from; i < to; ++i) {
+            double x0, y0, x1, y1;
+            if (!corners(i, x0, y0, x1, y1))
+                continue;
+            if (!e.any) {
+                e.x0 = x0, e.y0 = y0, e.x1 = x1, e.y1 = y1;
+                e.any = true;
+            } else {
+                e.x0 = std::min(e.x0, x0), e.y0 = std::min(e.y0, y0);
+                e.x1 = std::max(e.x1, x1), e.y1 = std::max(e.y1, y1);
+            }
+        }
+    });
+    if (halves == 2 && extents[1].any) {
+        Extent &e = extents[0];
+        const Extent &o = extents[1];
+        if (!e.any)
+            e = o;
+        e.x0 = std::min(e.x0, o.x0), e.y0 = std::min(e.y0, o.y0);
+        e.x1 = std::max(e.x1, o.x1), e.y1 = std::max(e.y1, o.y1);
     }
-    if (!any)
+    if (!extents[0].any)
         return;
-    setExtent(QRectF(QPointF(ex0, ey0), QPointF(ex1, ey1)));
+    setExtent(QRectF(QPointF(extents[0].x0, extents[0].y0), QPointF(extents[0].x1, extents[0].y1)));
     // An item goes to the cell of its centre when it is no larger than a
-    // cell; a query widened by half a cell then finds it.
+    // cell; a query widened by half a cell then finds it.  The second half
+    // counts into lists of its own, added after.
     std::vector<std::int32_t> cellOf(count, -1);
+    std::vector<std::uint32_t> secondCounts, secondLarge;
+    if (halves == 2)
+        secondCounts.assign(m_cellStart.size(), 0);
     const double left = m_extent.left(), top = m_extent.top();
-    for (std::size_t i = 0; i < count; ++i) {
-        double x0, y0, x1, y1;
-        if (!corners(i, x0, y0, x1, y1) || x1 - x0 > m_cellW || y1 - y0 > m_cellH) {
-            m_large.push_back(std::uint32_t(i));
-            continue;
+    inParts([&](std::size_t part, std::size_t from, std::size_t to) {
+        std::vector<std::uint32_t> &counts = part == 0 ? m_cellStart : secondCounts;
+        std::vector<std::uint32_t> &large = part == 0 ? m_large : secondLarge;
+        for (std::size_t i = from; i < to; ++i) {
+            double x0, y0, x1, y1;
+            if (!corners(i, x0, y0, x1, y1) || x1 - x0 > m_cellW || y1 - y0 > m_cellH) {
+                large.push_back(std::uint32_t(i));
+                continue;
+            }
+            const int cx = std::clamp(int(((x0 + x1) / 2 - left) / m_cellW), 0, m_cols - 1);
+            const int cy = std::clamp(int(((y0 + y1) / 2 - top) / m_cellH), 0, m_rows - 1);
+            cellOf[i] = cy * m_cols + cx;
+            ++counts[std::size_t(cellOf[i]) + 1];
         }
-        const int cx = std::clamp(int(((x0 + x1) / 2 - left) / m_cellW), 0, m_cols - 1);
-        const int cy = std::clamp(int(((y0 + y1) / 2 - top) / m_cellH), 0, m_rows - 1);
-        cellOf[i] = cy * m_cols + cx;
-        ++m_cellStart[std::size_t(cellOf[i]) + 1];
+    });
+    if (halves == 2) {
+        for (std::size_t c = 0; c < m_cellStart.size(); ++c)
+            m_cellStart[c] += secondCounts[c];
+        m_large.insert(m_large.end(), secondLarge.begin(), secondLarge.end());
     }
     fill(cellOf);
 }
