@@ -4,6 +4,7 @@
 
 #include "host/dxf/drawing.h"
 #include "host/dxf/groups.h"
+#include "host/dxf/name_index.h"
 #include "host/dxf/text_codec.h"
 
 #include <QHash>
@@ -59,9 +60,6 @@ struct Slot {
     QString folded;          // case-folded name, the key of byFolded
     std::int32_t rec = -1;   // LAYER table record; -1: only referenced by objects
     bool erased = false;
-    // Every record with group 8 naming this layer; built on first use
-    // (Impl::refsOf), then kept up to date.
-    mutable std::vector<EntityId> refs;
     // Cached from the table record.
     int flags = 0;
     int color = 7;           // 62 as written (negative = off)
@@ -110,7 +108,8 @@ void adviseHugePages(const void *p, size_t n);
 
 // Not noexcept on purpose: the standard library's tables then keep each
 // key's hash beside it, so a look-up does not hash again every name it
-// passes in its bucket.
+// passes in its bucket.  (The layers by name, often tens of thousands, lie
+// in a NameIndex instead.)
 struct QStringHash {
     size_t operator()(const QString &s) const { return qHash(s); }
 };
@@ -157,8 +156,11 @@ struct Drawing::Impl {
     std::uint64_t layerTableHandle = 0;
     std::vector<dxf::Slot> layerSlots;
     std::vector<LayerId> order; // table order
-    std::unordered_map<QString, LayerId, dxf::QStringHash> byFolded;
-    std::unordered_map<std::uint64_t, LayerId> layerByHandle;
+    dxf::NameIndex byFolded;
+    // Layers by handle, built on first use (layerHandles): the first table
+    // record with a handle keeps it.
+    mutable QHash<std::uint64_t, LayerId> layerByHandle;
+    mutable bool layerByHandleBuilt = false;
     std::vector<QString> linetypes;
     // The linetype of the layer record read last (its text shared), and
     // its bytes.
@@ -173,9 +175,11 @@ struct Drawing::Impl {
     // entity is added after the file is read.
     mutable std::vector<std::pair<std::uint64_t, EntityId>> entByHandle;
     mutable bool entByHandleBuilt = false;
-    // Whether the layers' refs lists are built (see Slot::refs), and each
-    // object's place in its list then.
+    // Every record with group 8 naming a layer, by layer; built on first
+    // use (refsOf), then kept up to date, and each object's place in its
+    // list then.
     mutable bool refsBuilt = false;
+    mutable std::vector<std::vector<EntityId>> refLists;
     mutable std::vector<std::int32_t> refPos;
     // In file order; the objects of a block, from its BLOCK to its ENDBLK,
     // follow one another in ents.
@@ -258,8 +262,11 @@ struct Drawing::Impl {
     void linkRef(EntityId e, LayerId layer);
     void unlinkRef(EntityId e);
     // The records naming the layer (any order).
-    const std::vector<EntityId> &refsOf(const dxf::Slot &s) const;
+    const std::vector<EntityId> &refsOf(LayerId layer) const;
     void buildRefs() const;
+    // layerByHandle, built if it is not yet; every reader and writer of it
+    // goes through here.
+    QHash<std::uint64_t, LayerId> &layerHandles() const;
     // The first entity with that handle in file order; NoEntity if none.
     EntityId entityByHandle(std::uint64_t handle) const;
     std::uint64_t newHandle();

@@ -41,9 +41,8 @@ LayerId Drawing::Impl::slotForRaw(std::string_view raw)
 LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
 {
     const QString folded = name.toCaseFolded();
-    auto it = byFolded.find(folded);
-    if (it != byFolded.end())
-        return it->second;
+    if (const LayerId known = byFolded.find(folded); known != NoLayer)
+        return known;
     if (!createOrphan)
         return NoLayer;
     const LayerId id = LayerId(layerSlots.size());
@@ -52,7 +51,7 @@ LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
     s.folded = folded;
     layerSlots.push_back(std::move(s));
     undo->folded(folded);
-    byFolded.emplace(folded, id);
+    byFolded.set(folded, id);
     return id;
 }
 
@@ -137,10 +136,8 @@ bool Drawing::layerExists(LayerId layer) const
 
 LayerId Drawing::findLayer(const QString &name) const
 {
-    auto it = d->byFolded.find(name.toCaseFolded());
-    if (it == d->byFolded.end())
-        return NoLayer;
-    return layerExists(it->second) ? it->second : NoLayer;
+    const LayerId id = d->byFolded.find(name.toCaseFolded());
+    return id != NoLayer && layerExists(id) ? id : NoLayer;
 }
 
 bool Drawing::isValidLayerName(const QString &name)
@@ -268,9 +265,23 @@ void Drawing::Impl::keepLayer(LayerId id)
     if (id == NoLayer || size_t(id) >= layerSlots.size())
         return;
     const Slot &s = layerSlots[size_t(id)];
-    if (s.rec < 0 && !s.erased && refsOf(s).empty() && s.folded != QLatin1String("0")
+    if (s.rec < 0 && !s.erased && refsOf(id).empty() && s.folded != QLatin1String("0")
         && clayer.toCaseFolded() != s.folded)
         materialize(id);
+}
+
+QHash<std::uint64_t, LayerId> &Drawing::Impl::layerHandles() const
+{
+    if (!layerByHandleBuilt) {
+        layerByHandle.clear();
+        for (const LayerId id : order) {
+            const Slot &s = layerSlots[size_t(id)];
+            if (s.rec >= 0 && !s.erased && s.handle && !layerByHandle.contains(s.handle))
+                layerByHandle.insert(s.handle, id);
+        }
+        layerByHandleBuilt = true;
+    }
+    return layerByHandle;
 }
 
 void Drawing::Impl::materialize(LayerId id)
@@ -278,6 +289,7 @@ void Drawing::Impl::materialize(LayerId id)
     Slot &s = layerSlots[size_t(id)];
     if (s.rec >= 0)
         return;
+    layerHandles(); // as it is before the layer moves in the order
     ensureLayerTable();
     const std::int32_t rec = appendRecord(newLayerRecord(s.name), RecKind::TableEntry);
     undo->inserted(layerEndtabRec);
@@ -289,7 +301,7 @@ void Drawing::Impl::materialize(LayerId id)
     readLayerRecord(id);
     if (slot.handle) {
         undo->layerHandle(slot.handle);
-        layerByHandle[slot.handle] = id;
+        layerHandles()[slot.handle] = id;
     }
     // The table's entry count (a maximum, as the CAD application keeps it).
     long long records = 0;
@@ -322,7 +334,7 @@ LayerId Drawing::addLayer(const QString &name)
     s.erased = false;
     s.rec = -1;
     d->undo->folded(s.folded);
-    d->byFolded[s.folded] = id;
+    d->byFolded.set(s.folded, id);
     d->materialize(id);
     return id;
 }
@@ -547,10 +559,11 @@ void Drawing::deleteLayer(LayerId layer)
 {
     UndoScope step(*d);
     Slot &s = d->slot(layer);
+    d->layerHandles();
     if (s.folded == QLatin1String("0") || s.folded == QLatin1String("defpoints")
         || currentLayer() == layer || layerIsXref(layer))
         raise(acad::err::LockedOrInUse);
-    if (!d->refsOf(s).empty())
+    if (!d->refsOf(layer).empty())
         raise(acad::err::LockedOrInUse);
     // Viewport frozen-layer entries pointing at it.
     const QString folded = s.folded;
@@ -583,10 +596,10 @@ void Drawing::deleteLayer(LayerId layer)
     d->undo->slot(layer);
     s.erased = true;
     d->undo->folded(s.folded);
-    d->byFolded.erase(s.folded);
+    d->byFolded.remove(s.folded);
     if (s.handle) {
         d->undo->layerHandle(s.handle);
-        d->layerByHandle.erase(s.handle);
+        d->layerHandles().remove(s.handle);
     }
     const auto at = std::find(d->order.begin(), d->order.end(), layer);
     d->undo->orderErase(int(at - d->order.begin()));

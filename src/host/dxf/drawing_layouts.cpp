@@ -135,9 +135,10 @@ std::vector<ViewportInfo> Drawing::viewports(int layout) const
             case 331:
             case 341: {
                 const auto h = parseHandle(stringValue(p.bytes, g, d->fmt));
-                auto it = h ? d->layerByHandle.find(*h) : d->layerByHandle.end();
-                if (it != d->layerByHandle.end() && layerExists(it->second))
-                    vi.frozenLayers.push_back(it->second);
+                const QHash<std::uint64_t, LayerId> &handles = d->layerHandles();
+                const auto it = h ? handles.constFind(*h) : handles.cend();
+                if (it != handles.cend() && layerExists(it.value()))
+                    vi.frozenLayers.push_back(it.value());
                 break;
             }
             default: break;

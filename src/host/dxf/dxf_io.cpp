@@ -195,6 +195,18 @@ public:
         }
         return -1;
     }
+    // Room for n names while none is known yet: the table then does not
+    // grow (growing leaves the smaller tables behind in the heap).
+    void expect(size_t n)
+    {
+        if (m_count != 0)
+            return;
+        size_t want = m_slots.size();
+        while (4 * n > 3 * want)
+            want *= 2;
+        if (want != m_slots.size())
+            m_slots.assign(want, Entry());
+    }
     // Gives a name that find did not know its value.
     void add(std::string_view raw, std::int32_t value)
     {
@@ -975,6 +987,8 @@ void Parser::onRecord(std::int32_t r)
                     : ieq(name, "ENTITIES") ? Section::Entities
                     : ieq(name, "OBJECTS")  ? Section::Objects
                                             : Section::Other;
+        if (m_section == Section::Entities || m_section == Section::Blocks)
+            m_layerNames.expect(d.layerSlots.size());
         m_sectionName = QString::fromLatin1(name.data(), qsizetype(name.size())).toUpper().toStdString();
         if (m_section == Section::Header) {
             onHeader(r);
@@ -1043,8 +1057,9 @@ void Parser::onRecord(std::int32_t r)
         rec().kind = RecKind::EndSec;
         stripEndsec(r);
         // The layer names of the objects are not needed after them (and
-        // are found again if more objects follow).
-        if (m_section == Section::Entities || m_section == Section::Blocks)
+        // are found again if more objects follow); those of the blocks
+        // serve the objects after them.
+        if (m_section == Section::Entities)
             m_layerNames = RawNames(m_data, m_size);
         if (m_section == Section::Tables && d.tablesEndRec < 0)
             d.tablesEndRec = r;
@@ -1192,14 +1207,14 @@ void Parser::onTableEntry(std::int32_t r)
             fail(m_q.begin, QStringLiteral("LAYER without a name"));
         const QString folded = name.toCaseFolded();
         LayerId id = NoLayer;
-        auto it = d.byFolded.find(folded);
-        if (it != d.byFolded.end() && d.layerSlots[size_t(it->second)].rec < 0) {
-            id = it->second; // objects named it before the table did
+        const LayerId known = d.byFolded.find(folded);
+        if (known != NoLayer && d.layerSlots[size_t(known)].rec < 0) {
+            id = known; // objects named it before the table did
         } else {
             id = LayerId(d.layerSlots.size());
             d.layerSlots.emplace_back();
-            if (it == d.byFolded.end())
-                d.byFolded.emplace(folded, id);
+            if (known == NoLayer)
+                d.byFolded.set(folded, id);
         }
         Slot &s = d.layerSlots[size_t(id)];
         s.name = name;
@@ -1215,8 +1230,6 @@ void Parser::onTableEntry(std::int32_t r)
                     fail(m_q.begin + g.begin,
                          QStringLiteral("invalid integer value for group code %1").arg(g.code));
         d.readLayerRecord(id, m_groups, false);
-        if (s.handle)
-            d.layerByHandle.emplace(s.handle, id);
     } else if (m_table == QLatin1String("LTYPE") && ieq(m_q.type, "LTYPE")) {
         d.linetypes.push_back(d.decode(m_q.name));
     } else if (m_table == QLatin1String("BLOCK_RECORD") && ieq(m_q.type, "BLOCK_RECORD")) {
