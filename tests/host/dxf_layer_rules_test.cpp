@@ -415,6 +415,25 @@ TEST(DxfText, BinaryDrawingsStayBinary)
     EXPECT_NE(again->findLayer(QStringLiteral("Binary-New")), NoLayer);
 }
 
+// The VERTEXes of a POLYLINE are its own up to its SEQEND (left out); one
+// after the SEQEND belongs to nothing, and a sub-object has none.
+TEST(DxfEntities, SubObjectsEndAtTheSeqend)
+{
+    QByteArray bytes = r12Fixture();
+    bytes.replace("  0\nTEXT\n  5\n39\n",
+                  "  0\nVERTEX\n  5\n3F\n  8\nWALL\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                  "  0\nTEXT\n  5\n39\n");
+    const auto d = Drawing::fromBytes(bytes);
+    const auto id = [&](const char *handle) { return d->findEntity(QString::fromLatin1(handle)); };
+    EXPECT_EQ(d->subEntities(id("34")), (std::vector<EntityId>{id("35"), id("36"), id("37")}));
+    EXPECT_TRUE(d->subEntities(id("35")).empty());
+    const EntityId stray = id("3F");
+    ASSERT_NE(stray, NoEntity);
+    EXPECT_TRUE(d->isTopLevel(stray));
+    EXPECT_TRUE(d->subEntities(stray).empty());
+    EXPECT_TRUE(d->subEntities(id("39")).empty());
+}
+
 TEST(DxfEntities, PropertiesAndChanges)
 {
     auto d = Drawing::fromBytes(r12Fixture());
@@ -435,6 +454,8 @@ TEST(DxfEntities, PropertiesAndChanges)
     const EntityId attrib = d->findEntity(QStringLiteral("32"));
     EXPECT_FALSE(d->isTopLevel(attrib));
     EXPECT_EQ(d->subEntities(insert), std::vector<EntityId>{attrib});
+    EXPECT_TRUE(d->subEntities(attrib).empty());
+    EXPECT_TRUE(d->subEntities(line).empty());
     EXPECT_EQ(str(d->entityText(attrib)), "D-01");
     const EntityId text = d->findEntity(QStringLiteral("39"));
     EXPECT_TRUE(d->hasText(text));

@@ -57,7 +57,6 @@ static_assert(sizeof(Rec) == 16);
 
 struct Slot {
     QString name;            // as the table (or first reference) spells it
-    QString folded;          // case-folded name, the key of byFolded
     std::int32_t rec = -1;   // LAYER table record; -1: only referenced by objects
     bool erased = false;
     // Cached from the table record.
@@ -68,6 +67,9 @@ struct Slot {
     bool plot = true;
     std::uint64_t plotStyle = 0;
     std::uint64_t handle = 0;
+
+    // The case-folded name, its key in byFolded.
+    QString folded() const { return name.toCaseFolded(); }
 };
 
 enum EntFlag : std::uint8_t {
@@ -79,17 +81,26 @@ enum EntFlag : std::uint8_t {
     EntInBlock = 32,  // in a block definition (BLOCK and ENDBLK too), see Impl::blockOf
 };
 
-// One object; a million of them are common, so this is kept to 24 bytes.
-// Its block and its place in its layer's list are found elsewhere
-// (Impl::blockOf, Impl::refPos).
+// One object; a million of them are common, so this is kept to 20 bytes
+// (the handle in two halves, so nothing is aligned to 8).  Its block and
+// its place in its layer's list are found elsewhere (Impl::blockOf,
+// Impl::refPos); the ATTRIBs, VERTEXes and SEQEND of an INSERT or POLYLINE
+// (EntSub) follow it.
 struct Ent {
-    std::uint64_t handle = 0;
+    std::uint32_t handleLow = 0;
+    std::uint32_t handleHigh = 0;
     std::int32_t rec = -1;
     LayerId layer = NoLayer; // slot of group 8, NoLayer when there is none
-    EntityId parent = NoEntity;
     std::uint8_t flags = 0;
+
+    std::uint64_t handle() const { return std::uint64_t(handleHigh) << 32 | handleLow; }
+    void setHandle(std::uint64_t h)
+    {
+        handleLow = std::uint32_t(h);
+        handleHigh = std::uint32_t(h >> 32);
+    }
 };
-static_assert(sizeof(Ent) == 24);
+static_assert(sizeof(Ent) == 20);
 
 struct Block {
     QString name;

@@ -102,10 +102,10 @@ EntityId Drawing::Impl::entityByHandle(std::uint64_t handle) const
         entByHandle.reserve(ents.size());
         bool sorted = true;
         for (size_t i = 0; i < ents.size(); ++i)
-            if (ents[i].handle) {
-                if (!entByHandle.empty() && entByHandle.back().first >= ents[i].handle)
+            if (ents[i].handle()) {
+                if (!entByHandle.empty() && entByHandle.back().first >= ents[i].handle())
                     sorted = false;
-                entByHandle.emplace_back(ents[i].handle, EntityId(i));
+                entByHandle.emplace_back(ents[i].handle(), EntityId(i));
             }
         // Files list their objects mostly in handle order; equal handles
         // keep file order, so the first one is found.

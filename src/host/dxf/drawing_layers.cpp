@@ -48,7 +48,6 @@ LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
     const LayerId id = LayerId(layerSlots.size());
     Slot s;
     s.name = name;
-    s.folded = folded;
     layerSlots.push_back(std::move(s));
     undo->folded(folded);
     byFolded.set(folded, id);
@@ -79,7 +78,6 @@ void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bo
     if (readName) {
         if ((i = at(2)) >= 0)
             s.name = decode(stringValue(b, gs[size_t(i)], fmt));
-        s.folded = s.name.toCaseFolded();
     }
     // Values outside their range read as the default (the bytes stay).
     if ((i = at(70)) >= 0)
@@ -106,7 +104,7 @@ void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bo
     }
     if ((i = at(290)) >= 0)
         s.plot = intValue(b, gs[size_t(i)], fmt).value_or(1) != 0;
-    else if (!isR2000Plus() && s.folded == QLatin1String("defpoints"))
+    else if (!isR2000Plus() && s.folded() == QLatin1String("defpoints"))
         s.plot = false; // never plotted, though these versions cannot say so
     if ((i = at(390)) >= 0)
         s.plotStyle = parseHandle(stringValue(b, gs[size_t(i)], fmt)).value_or(0);
@@ -160,7 +158,7 @@ std::string Drawing::Impl::newLayerRecord(const QString &name)
         const Slot &s = layerSlots[size_t(id)];
         if (s.rec < 0)
             continue;
-        if (s.folded == QLatin1String("0")) {
+        if (s.folded() == QLatin1String("0")) {
             model = id;
             break;
         }
@@ -254,7 +252,7 @@ void Drawing::Impl::placeInTable(LayerId id)
     }
     size_t at = order.size();
     while (at > 0 && layerSlots[size_t(order[at - 1])].rec < 0
-           && layerSlots[size_t(order[at - 1])].folded != QLatin1String("0"))
+           && layerSlots[size_t(order[at - 1])].folded() != QLatin1String("0"))
         --at;
     undo->orderInsert(int(at));
     order.insert(order.begin() + std::ptrdiff_t(at), id);
@@ -265,8 +263,8 @@ void Drawing::Impl::keepLayer(LayerId id)
     if (id == NoLayer || size_t(id) >= layerSlots.size())
         return;
     const Slot &s = layerSlots[size_t(id)];
-    if (s.rec < 0 && !s.erased && refsOf(id).empty() && s.folded != QLatin1String("0")
-        && clayer.toCaseFolded() != s.folded)
+    if (s.rec < 0 && !s.erased && refsOf(id).empty() && s.folded() != QLatin1String("0")
+        && clayer.toCaseFolded() != s.folded())
         materialize(id);
 }
 
@@ -330,11 +328,11 @@ LayerId Drawing::addLayer(const QString &name)
     d->undo->slot(id);
     Slot &s = d->layerSlots[size_t(id)];
     s.name = name;
-    s.folded = name.toCaseFolded();
     s.erased = false;
     s.rec = -1;
-    d->undo->folded(s.folded);
-    d->byFolded.set(s.folded, id);
+    const QString folded = name.toCaseFolded();
+    d->undo->folded(folded);
+    d->byFolded.set(folded, id);
     d->materialize(id);
     return id;
 }
@@ -560,13 +558,13 @@ void Drawing::deleteLayer(LayerId layer)
     UndoScope step(*d);
     Slot &s = d->slot(layer);
     d->layerHandles();
-    if (s.folded == QLatin1String("0") || s.folded == QLatin1String("defpoints")
+    const QString folded = s.folded();
+    if (folded == QLatin1String("0") || folded == QLatin1String("defpoints")
         || currentLayer() == layer || layerIsXref(layer))
         raise(acad::err::LockedOrInUse);
     if (!d->refsOf(layer).empty())
         raise(acad::err::LockedOrInUse);
     // Viewport frozen-layer entries pointing at it.
-    const QString folded = s.folded;
     const std::uint64_t handle = s.handle;
     for (EntityId v : d->viewportEnts) {
         const std::int32_t r = d->ents[size_t(v)].rec;
@@ -595,8 +593,8 @@ void Drawing::deleteLayer(LayerId layer)
     }
     d->undo->slot(layer);
     s.erased = true;
-    d->undo->folded(s.folded);
-    d->byFolded.remove(s.folded);
+    d->undo->folded(folded);
+    d->byFolded.remove(folded);
     if (s.handle) {
         d->undo->layerHandle(s.handle);
         d->layerHandles().remove(s.handle);

@@ -154,6 +154,7 @@ void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool froz
     UndoScope step(*d);
     d->ent(viewport);
     const Slot &s = d->slot(layer);
+    const QString folded = s.folded();
     const std::int32_t r = d->ents[size_t(viewport)].rec;
     RecordEditor ed = d->editor(r);
     const auto &gs = ed.groups();
@@ -196,7 +197,7 @@ void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool froz
                 else if (v == "}" && depth-- == 2 && innerEnd < 0)
                     innerEnd = i;
             } else if (g.code == 1003
-                       && d->decode(stringValue(ed.bytes(), g, d->fmt)).toCaseFolded() == s.folded) {
+                       && d->decode(stringValue(ed.bytes(), g, d->fmt)).toCaseFolded() == folded) {
                 hits.push_back(i);
             }
         }

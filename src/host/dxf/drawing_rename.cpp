@@ -22,15 +22,15 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
         raise(acad::err::InvalidInput);
     if (d->layerSlots[size_t(layer)].name == name)
         return;
-    if (d->layerSlots[size_t(layer)].folded == QLatin1String("0") || layerIsXref(layer))
+    const QString oldFolded = d->layerSlots[size_t(layer)].folded();
+    if (oldFolded == QLatin1String("0") || layerIsXref(layer))
         raise(acad::err::InvalidInput);
     const QString newFolded = name.toCaseFolded();
-    if (newFolded != d->layerSlots[size_t(layer)].folded && d->byFolded.contains(newFolded))
+    if (newFolded != oldFolded && d->byFolded.contains(newFolded))
         raise(acad::err::DuplicateKey);
     // A layer only objects name gets its table record now.
     d->materialize(layer);
     Slot &s = d->layerSlots[size_t(layer)];
-    const QString oldFolded = s.folded;
     const std::string encoded = d->encode(name);
     // The table record.
     {
@@ -71,7 +71,6 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
     d->byFolded.set(newFolded, layer);
     d->undo->slot(layer);
     s.name = name;
-    s.folded = newFolded;
     d->dirty = true;
 }
 

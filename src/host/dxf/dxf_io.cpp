@@ -355,7 +355,8 @@ private:
     // is given back when it is passed on, and the findings do not add to
     // the peak of the read.
     struct Chunk {
-        static constexpr size_t kItems = (size_t(1) << 20) / sizeof(Item);
+        // Small enough that the run being passed on adds little to the peak.
+        static constexpr size_t kItems = (size_t(256) << 10) / sizeof(Item);
         Item *items = nullptr;
         size_t count = 0;
         void release()
@@ -527,6 +528,7 @@ private:
     void onRecord(std::int32_t r);
     void onHeader(std::int32_t r);
     void onTableEntry(std::int32_t r);
+    void reserveLayers(std::int32_t tableRec);
     void onEntity(std::int32_t r, RecKind kind);
     void addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool paper, EntType type, LayerId layer);
     void onObject(std::int32_t r);
@@ -1082,6 +1084,7 @@ void Parser::onRecord(std::int32_t r)
                 d.layerTableRec = r;
                 if (auto h = parseHandle(m_q.handle))
                     d.layerTableHandle = *h;
+                reserveLayers(r);
             }
         } else if (ieq(type, "ENDTAB")) {
             if (m_table.isEmpty())
@@ -1197,6 +1200,26 @@ void Parser::onHeader(std::int32_t r)
     }
 }
 
+// Room for the layers the LAYER table says it holds (its group 70, which
+// the CAD application keeps at least at the count), so the lists do not
+// grow by copying; a count the rest of the file cannot hold is not
+// believed.
+void Parser::reserveLayers(std::int32_t tableRec)
+{
+    const std::string_view bytes = d.recBytes(tableRec);
+    scanGroups(bytes, d.fmt, m_groups);
+    const auto it = std::find_if(m_groups.begin(), m_groups.end(), [](const Group &g) { return g.code == 70; });
+    if (it == m_groups.end())
+        return;
+    const long long n = intValue(bytes, *it, d.fmt).value_or(0);
+    // A layer record takes some 40 bytes at the least.
+    if (n <= 0 || size_t(n) > (m_size - m_q.begin) / 40)
+        return;
+    d.layerSlots.reserve(d.layerSlots.size() + size_t(n));
+    d.order.reserve(d.order.size() + size_t(n));
+    d.byFolded.reserveEntries(size_t(n));
+}
+
 void Parser::onTableEntry(std::int32_t r)
 {
     if (auto h = parseHandle(m_q.handle))
@@ -1218,7 +1241,6 @@ void Parser::onTableEntry(std::int32_t r)
         }
         Slot &s = d.layerSlots[size_t(id)];
         s.name = name;
-        s.folded = folded;
         s.rec = r;
         d.order.push_back(id);
         // Values the model reads must be sound.
@@ -1258,7 +1280,7 @@ void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool 
     const EntityId id = EntityId(d.ents.size());
     Ent e;
     e.rec = r;
-    e.handle = handle;
+    e.setHandle(handle);
     e.layer = layer;
     m_maxHandle = std::max(m_maxHandle, handle);
     if (paper)
@@ -1270,7 +1292,6 @@ void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool 
         const bool sub = type == EntType::Attrib || type == EntType::Vertex || type == EntType::Seqend;
         if (sub && m_openParent != NoEntity) {
             e.flags |= EntSub;
-            e.parent = m_openParent;
             if (type == EntType::Seqend)
                 m_openParent = NoEntity;
         } else {
@@ -1450,8 +1471,8 @@ void Parser::finish()
     d.nextHandle = std::max(d.nextHandle, m_maxHandle + 1);
     for (size_t i = 0; i < d.ents.size(); ++i) {
         Ent &e = d.ents[i];
-        if (e.handle == 0) {
-            e.handle = d.nextHandle++;
+        if (e.handle() == 0) {
+            e.setHandle(d.nextHandle++);
             e.flags |= EntSynthHandle;
         }
     }

@@ -100,13 +100,8 @@ public:
         }
     }
 
-    // Room for n names without growing.
-    void reserve(size_t n)
-    {
-        if (4 * n > 3 * m_buckets.size())
-            rehash(n);
-        m_entries.reserve(n);
-    }
+    // Room for n more entries (the buckets still grow as names come).
+    void reserveEntries(size_t n) { m_entries.reserve(m_entries.size() + n); }
 
 private:
     static constexpr std::int32_t kEmpty = -1;

@@ -41,7 +41,6 @@ void UndoLog::slot(LayerId id)
     const Slot &s = m_d.layerSlots[size_t(id)];
     SlotEntry e{id, {}};
     e.slot.name = s.name;
-    e.slot.folded = s.folded;
     e.slot.rec = s.rec;
     e.slot.erased = s.erased;
     e.slot.flags = s.flags;
