@@ -50,7 +50,7 @@ LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
     s.name = name;
     layerSlots.push_back(std::move(s));
     undo->folded(folded);
-    byFolded.set(folded, id);
+    byFolded.set(folded, id, name);
     return id;
 }
 
@@ -332,7 +332,7 @@ LayerId Drawing::addLayer(const QString &name)
     s.rec = -1;
     const QString folded = name.toCaseFolded();
     d->undo->folded(folded);
-    d->byFolded.set(folded, id);
+    d->byFolded.set(folded, id, name);
     d->materialize(id);
     return id;
 }

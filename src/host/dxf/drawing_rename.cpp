@@ -68,7 +68,7 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
     d->undo->folded(oldFolded);
     d->byFolded.remove(oldFolded);
     d->undo->folded(newFolded);
-    d->byFolded.set(newFolded, layer);
+    d->byFolded.set(newFolded, layer, name);
     d->undo->slot(layer);
     s.name = name;
     d->dirty = true;

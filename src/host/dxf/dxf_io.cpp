@@ -1237,7 +1237,7 @@ void Parser::onTableEntry(std::int32_t r)
             id = LayerId(d.layerSlots.size());
             d.layerSlots.emplace_back();
             if (known == NoLayer)
-                d.byFolded.set(folded, id);
+                d.byFolded.set(folded, id, name);
         }
         Slot &s = d.layerSlots[size_t(id)];
         s.name = name;

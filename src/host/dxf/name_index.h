@@ -2,9 +2,12 @@
 // flat arrays, for tables of tens of thousands of layers.
 //
 // Each bucket holds a name's hash and the place of its entry; the entries
-// (name and id) lie in one list.  A look-up compares the stored hashes and
-// only then names, and growing moves 8-byte buckets without hashing any name
-// again.  Entries of removed names are reused by later ones.
+// (a spelling of the name and the id) lie in one list.  A look-up compares
+// the stored hashes and only then names, and growing moves 8-byte buckets
+// without hashing any name again.  An entry may keep the name as the layer
+// spells it (sharing the layer's text) instead of its folded form, so a
+// layer with capitals costs no second string.  Entries of removed names are
+// reused by later ones.
 #pragma once
 
 #include "host/dxf/drawing.h"
@@ -34,14 +37,15 @@ public:
             const Bucket &b = m_buckets[i];
             if (b.entry == kEmpty)
                 return NoLayer;
-            if (b.entry >= 0 && b.hash == h && m_entries[size_t(b.entry)].first == key)
+            if (b.entry >= 0 && b.hash == h && sameName(m_entries[size_t(b.entry)].first, key))
                 return m_entries[size_t(b.entry)].second;
         }
     }
     bool contains(const QString &key) const { return find(key) != NoLayer; }
 
-    // Gives the name that id (replacing any it had).
-    void set(const QString &key, LayerId id)
+    // Gives the name that id (replacing any it had).  spelling, when given,
+    // is what the entry keeps: a text whose folded form is key.
+    void set(const QString &key, LayerId id, const QString &spelling = QString())
     {
         const std::uint32_t h = hashOf(key);
         if (m_buckets.empty() || 4 * (m_used + 1) > 3 * m_buckets.size())
@@ -58,7 +62,7 @@ public:
                     freeAt = i;
                 continue;
             }
-            if (b.hash == h && m_entries[size_t(b.entry)].first == key) {
+            if (b.hash == h && sameName(m_entries[size_t(b.entry)].first, key)) {
                 m_entries[size_t(b.entry)].second = id;
                 return;
             }
@@ -67,10 +71,10 @@ public:
         if (!m_freeEntries.empty()) {
             e = m_freeEntries.back();
             m_freeEntries.pop_back();
-            m_entries[size_t(e)] = {key, id};
+            m_entries[size_t(e)] = {spelling.isNull() ? key : spelling, id};
         } else {
             e = std::int32_t(m_entries.size());
-            m_entries.emplace_back(key, id);
+            m_entries.emplace_back(spelling.isNull() ? key : spelling, id);
         }
         if (freeAt == SIZE_MAX) {
             freeAt = i;
@@ -90,7 +94,7 @@ public:
             Bucket &b = m_buckets[i];
             if (b.entry == kEmpty)
                 return;
-            if (b.entry >= 0 && b.hash == h && m_entries[size_t(b.entry)].first == key) {
+            if (b.entry >= 0 && b.hash == h && sameName(m_entries[size_t(b.entry)].first, key)) {
                 m_entries[size_t(b.entry)] = {};
                 m_freeEntries.push_back(b.entry);
                 b.entry = kRemoved;
@@ -110,6 +114,24 @@ private:
         std::uint32_t hash = 0;
         std::int32_t entry = kEmpty;
     };
+
+    // Whether the kept spelling folds to key.  Letters of ASCII fold to
+    // their small forms; anything else is folded as QString folds it.
+    static bool sameName(const QString &spelling, const QString &key)
+    {
+        if (spelling.size() != key.size())
+            return spelling.toCaseFolded() == key;
+        const QChar *a = spelling.constData();
+        const QChar *b = key.constData();
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            const char16_t x = a[i].unicode();
+            if (x >= 0x80 || b[i].unicode() >= 0x80)
+                return spelling.toCaseFolded() == key;
+            if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != b[i].unicode())
+                return false;
+        }
+        return true;
+    }
 
     std::uint32_t hashOf(const QString &key) const
     {
