@@ -55,22 +55,24 @@ struct Rec {
 };
 static_assert(sizeof(Rec) == 16);
 
+// One layer; tens of thousands are common, so this is kept to 64 bytes.
 struct Slot {
     QString name;            // as the table (or first reference) spells it
-    std::int32_t rec = -1;   // LAYER table record; -1: only referenced by objects
-    bool erased = false;
     // Cached from the table record.
-    int flags = 0;
-    int color = 7;           // 62 as written (negative = off)
-    QString linetype = QStringLiteral("Continuous");
-    int lineweight = -3;
-    bool plot = true;
     std::uint64_t plotStyle = 0;
     std::uint64_t handle = 0;
+    std::int32_t rec = -1;   // LAYER table record; -1: only referenced by objects
+    int flags = 0;
+    int color = 7;           // 62 as written (negative = off)
+    std::int32_t linetype = 0; // in Impl::linetypeTexts; 0 is "Continuous"
+    int lineweight = -3;
+    bool plot = true;
+    bool erased = false;
 
     // The case-folded name, its key in byFolded.
     QString folded() const { return name.toCaseFolded(); }
 };
+static_assert(sizeof(Slot) == 64);
 
 enum EntFlag : std::uint8_t {
     EntSub = 1,       // ATTRIB / VERTEX / SEQEND of an INSERT or POLYLINE
@@ -173,9 +175,12 @@ struct Drawing::Impl {
     mutable QHash<std::uint64_t, LayerId> layerByHandle;
     mutable bool layerByHandleBuilt = false;
     std::vector<QString> linetypes;
-    // The linetype of the layer record read last (its text shared), and
-    // its bytes.
-    QString lastLinetype;
+    // The layers' linetypes as they spell them, each text once (layers
+    // mostly share a few); 0 is "Continuous".
+    std::vector<QString> linetypeTexts{QStringLiteral("Continuous")};
+    QHash<QString, std::int32_t> linetypeTextIndex{{QStringLiteral("Continuous"), 0}};
+    // The linetype of the layer record read last, and its bytes.
+    std::int32_t lastLinetype = 0;
     std::string lastLinetypeRaw;
     bool haveLastLinetype = false;
     std::unordered_map<std::uint64_t, QString> blockRecordNames; // handle -> name
@@ -266,6 +271,8 @@ struct Drawing::Impl {
     // Moves a layer that just got its record behind the other records in
     // the layer order.
     void placeInTable(LayerId id);
+    // The index of a layer linetype's text in linetypeTexts (added if new).
+    std::int32_t linetypeText(const QString &text);
     // "Continuous" as the linetype table spells it.
     QString continuousName() const;
     // The bytes of a new layer record of this file's version and form.

@@ -68,7 +68,7 @@ void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bo
     const std::string_view b = recBytes(s.rec);
     s.flags = 0;
     s.color = 7;
-    s.linetype = QStringLiteral("Continuous");
+    s.linetype = 0;
     s.lineweight = -3;
     s.plot = true;
     s.plotStyle = 0;
@@ -91,7 +91,7 @@ void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bo
         // Layers mostly share a few linetypes: one string for each run.
         const std::string_view raw = stringValue(b, gs[size_t(i)], fmt);
         if (!haveLastLinetype || raw != lastLinetypeRaw) {
-            lastLinetype = decode(raw);
+            lastLinetype = linetypeText(decode(raw));
             lastLinetypeRaw.assign(raw);
             haveLastLinetype = true;
         }
@@ -467,7 +467,21 @@ void Drawing::setLayerColor(LayerId layer, int color)
     setColorValue(*d, layer, s.color < 0 ? -color : color, true);
 }
 
-QString Drawing::layerLinetype(LayerId layer) const { return d->slot(layer).linetype; }
+std::int32_t Drawing::Impl::linetypeText(const QString &text)
+{
+    const auto it = linetypeTextIndex.constFind(text);
+    if (it != linetypeTextIndex.cend())
+        return it.value();
+    const std::int32_t i = std::int32_t(linetypeTexts.size());
+    linetypeTexts.push_back(text);
+    linetypeTextIndex.insert(text, i);
+    return i;
+}
+
+QString Drawing::layerLinetype(LayerId layer) const
+{
+    return d->linetypeTexts[size_t(d->slot(layer).linetype)];
+}
 
 void Drawing::setLayerLinetype(LayerId layer, const QString &linetype)
 {
@@ -481,7 +495,7 @@ void Drawing::setLayerLinetype(LayerId layer, const QString &linetype)
     if (spelled.isEmpty() || spelled.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0
         || spelled.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0)
         raise(acad::err::KeyNotFound);
-    if (s.linetype == spelled)
+    if (d->linetypeTexts[size_t(s.linetype)] == spelled)
         return;
     editLayer(*d, layer, [&](RecordEditor &ed) {
         const int i = findMain(ed.groups(), ed.bytes(), d->fmt, 6);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include <sys/mman.h>
@@ -169,9 +170,42 @@ EntType entType(std::string_view type)
 
 // Group 8 values seen (views into the file's bytes) and what they stand
 // for, an open-addressing table: one look-up per object, mostly a hit.
-// The first 16 bytes of a name are kept in its entry as two words and the
-// rest of longer names in one small arena, so a look-up does not reach
-// into the file's bytes far away.
+// Memory of big tables taken from the system directly and given back when
+// freed, so a table that grew, or lived only while the file was read,
+// leaves nothing behind in the heap (the reader's peak is the drawing's).
+template <typename T>
+struct PageAllocator {
+    using value_type = T;
+    static constexpr size_t kDirect = size_t(64) << 10;
+    PageAllocator() = default;
+    template <typename U>
+    PageAllocator(const PageAllocator<U> &) noexcept {}
+    T *allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kDirect)
+            return static_cast<T *>(::operator new(bytes, std::align_val_t(alignof(T))));
+        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n) noexcept
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kDirect)
+            ::operator delete(p, std::align_val_t(alignof(T)));
+        else
+            ::munmap(p, bytes);
+    }
+    template <typename U>
+    bool operator==(const PageAllocator<U> &) const noexcept { return true; }
+};
+
+// Raw names (group 8 values as bytes) and their values.  An entry keeps
+// the name's hash, its value and where a copy of its bytes lies in one small
+// arena, in 16 bytes; the name met last is compared first, as objects often
+// follow one another on one layer.
 class RawNames {
 public:
     // data, size: the file's bytes, which every name lies in.
@@ -184,19 +218,18 @@ public:
         if (m_lastValue >= 0 && k == m_lastKey
             && (k.size <= 16 || std::memcmp(raw.data() + 16, m_lastRaw.data() + 16, k.size - 16) == 0))
             return m_lastValue;
+        const std::uint32_t h = hashOf(k, raw);
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hashOf(k) & mask; m_slots[i].value >= 0; i = (i + 1) & mask) {
+        for (std::size_t i = h & mask; m_slots[i].value >= 0; i = (i + 1) & mask) {
             const Entry &x = m_slots[i];
-            if (x.key == k
-                && (k.size <= 16 || std::memcmp(m_tails.data() + x.tail, raw.data() + 16, k.size - 16) == 0)) {
+            if (x.hash == h && x.size == k.size && std::memcmp(m_names.data() + x.at, raw.data(), k.size) == 0) {
                 remember(k, raw, x.value);
                 return x.value;
             }
         }
         return -1;
     }
-    // Room for n names while none is known yet: the table then does not
-    // grow (growing leaves the smaller tables behind in the heap).
+    // Room for n names while none is known yet, so the table does not grow.
     void expect(size_t n)
     {
         if (m_count != 0)
@@ -212,44 +245,56 @@ public:
     {
         const Key k = keyOf(raw);
         remember(k, raw, value);
-        if (m_tails.size() + raw.size() > 0xFFFFFFFFu)
+        if (m_names.size() + raw.size() > 0xFFFFFFFFu)
             return; // names beyond what the table can point at are looked up each time
         if (4 * (m_count + 1) > 3 * m_slots.size()) {
-            std::vector<Entry> grown(m_slots.size() * 2);
+            Table grown(m_slots.size() * 2);
             for (const Entry &x : m_slots)
                 if (x.value >= 0)
-                    grown[freeSlot(grown, x.key)] = x;
+                    grown[freeSlot(grown, x.hash)] = x;
             m_slots.swap(grown);
         }
-        Entry &x = m_slots[freeSlot(m_slots, k)];
-        x.key = k;
-        x.tail = std::uint32_t(m_tails.size());
-        if (k.size > 16)
-            m_tails.append(raw.substr(16));
+        const std::uint32_t h = hashOf(k, raw);
+        Entry &x = m_slots[freeSlot(m_slots, h)];
+        x.hash = h;
         x.value = value;
+        x.at = std::uint32_t(m_names.size());
+        x.size = k.size;
+        m_names.append(raw);
         ++m_count;
     }
 
 private:
+    // The first 16 bytes of a name as two words, and its size.
     struct Key {
         std::uint64_t w0 = 0, w1 = 0;
         std::uint32_t size = 0;
         bool operator==(const Key &o) const { return w0 == o.w0 && w1 == o.w1 && size == o.size; }
     };
-    struct alignas(32) Entry {
-        Key key;
-        std::uint32_t tail = 0; // bytes 16.. of the name, in m_tails
+    struct Entry {
+        std::uint32_t hash = 0;
         std::int32_t value = -1;
+        std::uint32_t at = 0;   // the name's bytes in m_names
+        std::uint32_t size = 0;
     };
-    static std::uint64_t hashOf(const Key &k)
+    static_assert(sizeof(Entry) == 16);
+    using Table = std::vector<Entry, PageAllocator<Entry>>;
+    // Over the whole name: names alike in their first 16 bytes are common.
+    static std::uint32_t hashOf(const Key &k, std::string_view raw)
     {
         std::uint64_t h = (k.w0 ^ (k.w1 * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xBF58476D1CE4E5B9ull;
-        return h ^ (h >> 31);
+        for (size_t i = 16; i < raw.size(); i += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, raw.data() + i, std::min<size_t>(8, raw.size() - i));
+            h = (h ^ w) * 0x94D049BB133111EBull;
+            h ^= h >> 29;
+        }
+        return std::uint32_t(h ^ (h >> 32));
     }
-    static std::size_t freeSlot(const std::vector<Entry> &table, const Key &k)
+    static std::size_t freeSlot(const Table &table, std::uint32_t h)
     {
         const std::size_t mask = table.size() - 1;
-        std::size_t i = hashOf(k) & mask;
+        std::size_t i = h & mask;
         while (table[i].value >= 0)
             i = (i + 1) & mask;
         return i;
@@ -280,7 +325,6 @@ private:
         std::memcpy(&k.w1, head + 8, 8);
         return k;
     }
-    // Objects often follow one another on one layer.
     void remember(const Key &k, std::string_view raw, std::int32_t value)
     {
         m_lastKey = k;
@@ -290,8 +334,8 @@ private:
 
     const char *m_data;
     size_t m_size;
-    std::string m_tails;
-    std::vector<Entry> m_slots = std::vector<Entry>(64);
+    std::string m_names;
+    Table m_slots = Table(64);
     std::size_t m_count = 0;
     Key m_lastKey;
     std::string_view m_lastRaw;
@@ -1461,7 +1505,7 @@ void Parser::finish()
         if (d.layerSlots[size_t(zero)].rec < 0)
             d.order.insert(d.order.begin(), zero);
         d.order.insert(d.order.end(), implicit.begin(), implicit.end());
-        const QString continuous = d.continuousName();
+        const std::int32_t continuous = d.linetypeText(d.continuousName());
         for (Slot &s : d.layerSlots)
             if (s.rec < 0)
                 s.linetype = continuous;
