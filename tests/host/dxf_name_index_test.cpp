@@ -15,6 +15,15 @@ using host::NoLayer;
 
 namespace {
 
+TEST(DxfNameIndex, FoldsAsQString)
+{
+    for (const char16_t *name : {u"", u"wall", u"WALL", u"A-Wall-01", u"@[`{~", u"Äußere", u"ΣΟΦΊΑ", u"壁A",
+                                 u"aB\U0001F600", u"ǅ", u"ＡＢ", u"KELVIN\u212A"}) {
+        const QString s = QString::fromUtf16(name);
+        EXPECT_EQ(host::dxf::NameIndex::folded(s), s.toCaseFolded()) << s.toStdString();
+    }
+}
+
 TEST(DxfNameIndex, AnswersAsAMapOfFoldedNames)
 {
     const QStringList stems{QStringLiteral("Wall"), QStringLiteral("ÄUSSERE"), QStringLiteral("壁-新設"),

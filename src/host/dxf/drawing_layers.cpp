@@ -40,7 +40,7 @@ LayerId Drawing::Impl::slotForRaw(std::string_view raw)
 
 LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
 {
-    const QString folded = name.toCaseFolded();
+    const QString folded = NameIndex::folded(name);
     if (const LayerId known = byFolded.find(folded); known != NoLayer)
         return known;
     if (!createOrphan)

@@ -509,11 +509,15 @@ size_t splitPoint(const char *data, size_t size, size_t from)
         return 0;
     const std::string_view head(data + from, (size - from) / 2);
     size_t entities = 0;
-    for (size_t i = head.find("\nENTITIES"); i != std::string_view::npos; i = head.find("\nENTITIES", i + 1))
+    // memmem: a plain search would stop at every line feed.
+    for (const char *at = static_cast<const char *>(::memmem(head.data(), head.size(), "\nENTITIES", 9)); at;
+         at = static_cast<const char *>(::memmem(at + 1, head.size() - size_t(at + 1 - head.data()), "\nENTITIES", 9))) {
+        const size_t i = size_t(at - head.data());
         if (i + 9 < head.size() && (head[i + 9] == '\n' || head[i + 9] == '\r')) {
             entities = from + i + 9;
             break;
         }
+    }
     if (!entities)
         return 0;
     // The first thread reads the header, the tables and the blocks, at
@@ -1272,7 +1276,7 @@ void Parser::onTableEntry(std::int32_t r)
         const QString name = d.decode(m_q.name);
         if (m_q.name.data() == nullptr || name.isEmpty())
             fail(m_q.begin, QStringLiteral("LAYER without a name"));
-        const QString folded = name.toCaseFolded();
+        const QString folded = NameIndex::folded(name);
         LayerId id = NoLayer;
         const LayerId known = d.byFolded.find(folded);
         if (known != NoLayer && d.layerSlots[size_t(known)].rec < 0) {

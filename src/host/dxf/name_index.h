@@ -43,6 +43,35 @@ public:
     }
     bool contains(const QString &key) const { return find(key) != NoLayer; }
 
+    // name.toCaseFolded(), without Qt's tables for names of ASCII (their
+    // letters fold to their small forms) and without a new string for a
+    // name that is folded already.
+    static QString folded(const QString &name)
+    {
+        const QChar *p = name.constData();
+        const qsizetype n = name.size();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = p[i].unicode();
+            if (c >= 0x80)
+                return name.toCaseFolded();
+            if (c >= 'A' && c <= 'Z')
+                break;
+        }
+        if (i == n)
+            return name;
+        QString out = name;
+        QChar *q = out.data();
+        for (; i < n; ++i) {
+            const char16_t c = q[i].unicode();
+            if (c >= 0x80)
+                return name.toCaseFolded();
+            if (c >= 'A' && c <= 'Z')
+                q[i] = QChar(char16_t(c + 32));
+        }
+        return out;
+    }
+
     // Gives the name that id (replacing any it had).  spelling, when given,
     // is what the entry keeps: a text whose folded form is key.
     void set(const QString &key, LayerId id, const QString &spelling = QString())
