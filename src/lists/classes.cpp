@@ -263,6 +263,15 @@ FirstClasses firstClassesPlain(const QString &text, const QString &delimiter)
     return out;
 }
 
+// A plain hash of a text's UTF-16 units (the class texts of a big
+// drawing are tens of thousands).
+struct TextHash {
+    size_t operator()(const QString &s) const noexcept
+    {
+        return std::hash<std::u16string_view>()(std::u16string_view(QStringView(s).utf16(), size_t(s.size())));
+    }
+};
+
 } // namespace
 
 FirstClasses pu_fun_FirstClasses(const QString &sNames, const QString &sDelimiter, bool bByPattern)
@@ -289,7 +298,8 @@ void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel)
         // (adding thousands one by one would shift the list each time).  A
         // text met before as it is needs no case folding.
         QComboBox *cbo = classCombo(p, iLevel);
-        QSet<QString> seen;
+        std::unordered_set<QString, TextHash> seen;
+        seen.reserve(size_t(cbo->count()) + found.matches.size() / 4);
         for (int i = 0; i < cbo->count(); ++i)
             seen.insert(cbo->itemText(i).toCaseFolded());
         std::unordered_set<std::u16string_view> met;
@@ -298,9 +308,7 @@ void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel)
             const QStringView cls = QStringView(sNames).mid(start, length - 1);
             if (!met.insert(std::u16string_view(cls.utf16(), size_t(cls.size()))).second)
                 continue;
-            const qsizetype before = seen.size();
-            seen.insert(cls.toString().toCaseFolded());
-            if (seen.size() != before)
+            if (seen.insert(cls.toString().toCaseFolded()).second)
                 add.append(cls.toString());
         }
         const int current = cbo->currentIndex();
