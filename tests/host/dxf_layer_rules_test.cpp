@@ -171,6 +171,37 @@ TEST(DxfLayerRules, NamesAreFoundAndAddedIgnoringCase)
     EXPECT_EQ(str(d->layerName(wall)), "a-wall-new");
 }
 
+// Objects find their layer by its name as the table spells it or in other
+// letters, the first of two records of one name, and layer "0" for a name of
+// blanks, wherever in the file the table lies.
+TEST(DxfLayerRules, ObjectsFindTheFirstLayerOfTheirName)
+{
+    const auto line = [](const char *handle, const char *layer) {
+        return std::string("  0\nLINE\n  5\n") + handle + "\n  8\n" + layer +
+               "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+    };
+    const std::string table = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n     4\n"
+                              "  0\nLAYER\n  2\n0\n 70\n     0\n 62\n     7\n  6\nCONTINUOUS\n"
+                              "  0\nLAYER\n  2\nWall\n 70\n     0\n 62\n     1\n  6\nCONTINUOUS\n"
+                              "  0\nLAYER\n  2\nWALL\n 70\n     0\n 62\n     2\n  6\nCONTINUOUS\n"
+                              "  0\nLAYER\n  2\n   \n 70\n     0\n 62\n     3\n  6\nCONTINUOUS\n"
+                              "  0\nENDTAB\n  0\nENDSEC\n";
+    const std::string entities = "  0\nSECTION\n  2\nENTITIES\n" + line("30", "Wall") + line("31", "WALL") +
+                                 line("32", "wall") + line("33", "   ") + "  0\nENDSEC\n";
+    const std::string header = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n";
+    for (const bool tableFirst : {true, false}) {
+        const std::string text = header + (tableFirst ? table + entities : entities + table) + "  0\nEOF\n";
+        const auto d = Drawing::fromBytes(QByteArray::fromStdString(text));
+        const LayerId wall = d->findLayer(QStringLiteral("wall"));
+        ASSERT_NE(wall, NoLayer);
+        EXPECT_EQ(d->layerColor(wall), 1) << "the first record of the name";
+        for (const char *h : {"30", "31", "32"})
+            EXPECT_EQ(d->entityLayerId(d->findEntity(QString::fromLatin1(h))), wall) << h << tableFirst;
+        EXPECT_EQ(d->entityLayerId(d->findEntity(QStringLiteral("33"))), d->findLayer(QStringLiteral("0")))
+            << tableFirst;
+    }
+}
+
 TEST(DxfLayerRules, NewLayerDefaultsAndHandle)
 {
     auto d = example();

@@ -1234,6 +1234,8 @@ void Parser::onHeader(std::int32_t r)
     d.version = Drawing::Impl::versionNumber(d.acadver);
     d.codePage = codePage;
     d.codec = std::make_unique<TextCodec>(d.version >= 1021, codePage);
+    // Raw names met so far were read with the codec before.
+    m_layerNames = RawNames(m_data, m_size);
     if (haveClayer)
         d.clayer = d.decode(clayer);
     if (d.isR2000Plus())
@@ -1266,6 +1268,7 @@ void Parser::reserveLayers(std::int32_t tableRec)
     d.layerSlots.reserve(d.layerSlots.size() + size_t(n));
     d.order.reserve(d.order.size() + size_t(n));
     d.byFolded.reserveEntries(size_t(n));
+    m_layerNames.expect(size_t(n));
 }
 
 void Parser::onTableEntry(std::int32_t r)
@@ -1290,6 +1293,11 @@ void Parser::onTableEntry(std::int32_t r)
         Slot &s = d.layerSlots[size_t(id)];
         s.name = name;
         s.rec = r;
+        // Objects naming it with the same bytes find it without decoding
+        // and folding their names (the layer those names find, which is
+        // the first of that name).
+        if (!name.trimmed().isEmpty() && m_layerNames.find(m_q.name) < 0)
+            m_layerNames.add(m_q.name, d.byFolded.find(folded));
         d.order.push_back(id);
         // Values the model reads must be sound.
         const std::string_view bytes = d.recBytes(r);
