@@ -9,9 +9,11 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -170,10 +172,12 @@ struct Drawing::Impl {
     std::vector<dxf::Slot> layerSlots;
     std::vector<LayerId> order; // table order
     dxf::NameIndex byFolded;
-    // Layers by handle, built on first use (layerHandles): the first table
-    // record with a handle keeps it.
+    // Layers by handle, built on first use (layerHandles, which threads
+    // reading the drawing may call at once): the first table record with a
+    // handle keeps it.
     mutable QHash<std::uint64_t, LayerId> layerByHandle;
-    mutable bool layerByHandleBuilt = false;
+    mutable std::atomic<bool> layerByHandleBuilt{false};
+    mutable std::mutex layerByHandleMutex;
     std::vector<QString> linetypes;
     // The layers' linetypes as they spell them, each text once (layers
     // mostly share a few); 0 is "Continuous".

@@ -270,14 +270,17 @@ void Drawing::Impl::keepLayer(LayerId id)
 
 QHash<std::uint64_t, LayerId> &Drawing::Impl::layerHandles() const
 {
-    if (!layerByHandleBuilt) {
-        layerByHandle.clear();
-        for (const LayerId id : order) {
-            const Slot &s = layerSlots[size_t(id)];
-            if (s.rec >= 0 && !s.erased && s.handle && !layerByHandle.contains(s.handle))
-                layerByHandle.insert(s.handle, id);
+    if (!layerByHandleBuilt.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(layerByHandleMutex);
+        if (!layerByHandleBuilt.load(std::memory_order_relaxed)) {
+            layerByHandle.clear();
+            for (const LayerId id : order) {
+                const Slot &s = layerSlots[size_t(id)];
+                if (s.rec >= 0 && !s.erased && s.handle && !layerByHandle.contains(s.handle))
+                    layerByHandle.insert(s.handle, id);
+            }
+            layerByHandleBuilt.store(true, std::memory_order_release);
         }
-        layerByHandleBuilt = true;
     }
     return layerByHandle;
 }
