@@ -45,11 +45,12 @@ LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
         return known;
     if (!createOrphan)
         return NoLayer;
+    // Recorded before anything changes, the list of layers included.
+    undo->folded(folded);
     const LayerId id = LayerId(layerSlots.size());
     Slot s;
     s.name = name;
     layerSlots.push_back(std::move(s));
-    undo->folded(folded);
     byFolded.set(folded, id, name);
     return id;
 }
