@@ -5,9 +5,10 @@
 // drawing), zoom and pan steps of the view (CPU time of each frame), and
 // the program started beside the host until its strip is filled.
 //
-//   host_view_bench FILE [--steps N] [--shots PREFIX]
+//   host_view_bench FILE [--steps N] [--shots PREFIX] [--program]
 //
-// With --shots every frame is also saved as PREFIX-NN.png.
+// With --shots every frame is also saved as PREFIX-NN.png; with --program
+// only the load and the program's start-up are measured.
 //
 // FILE is best the bench shape host_bench writes (lamoria_bench_20k_1m.dxf
 // in its folder).  Figures are also given over the load.
@@ -100,6 +101,43 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The program started beside a host of its own on the drawing, until its
+// strip is filled: the whole, the host's start and the program's part.
+void programStartup(const QString &path, double loadSeconds)
+{
+    QTemporaryDir temp;
+    QDir().mkpath(temp.path() + QStringLiteral("/program"));
+    QDir().mkpath(temp.path() + QStringLiteral("/settings"));
+    auto backend = std::make_shared<QuietBackend>();
+    platform::PlatformOptions options;
+    options.programFolder = temp.path() + QStringLiteral("/program");
+    options.settingsFolder = temp.path() + QStringLiteral("/settings");
+    options.appName = QStringLiteral("host_view_bench");
+    options.backend = backend;
+    platform::Platform platform(options);
+    host::HostRegistry programHosts;
+    host::HostConnector connector(programHosts);
+    std::shared_ptr<host::Host> programHost;
+    std::unique_ptr<app::Program> program;
+    Took hostUp, programPart;
+    const Took startup = timed([&] {
+        hostUp = timed([&] { programHost = programHosts.start({path}, true); });
+        programPart = timed([&] {
+            program = std::make_unique<app::Program>(platform, connector);
+            program->Main();
+        });
+    });
+    std::printf("start-up: host loaded, strip filled    %8.3f s  (%.2fx the load; %d + %d layers listed)\n",
+                startup.wall, startup.wall / loadSeconds, program->frmMain().LstON->count(),
+                program->frmMain().LstOFF->count());
+    std::printf("  the host started                     %8.3f s  (%.2fx the load)\n", hostUp.wall,
+                hostUp.wall / loadSeconds);
+    std::printf("  the program's part, host up          %8.3f s  (%.2fx the load; %.3f s CPU)\n",
+                programPart.wall, programPart.wall / loadSeconds, programPart.cpu);
+    program->End();
+    programHost->quit();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,16 +148,19 @@ int main(int argc, char **argv)
     const QStringList args = qapp.arguments();
     QString path, shots;
     int steps = 6;
+    bool programOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--steps") && i + 1 < args.size())
             steps = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--shots") && i + 1 < args.size())
             shots = args[++i];
+        else if (args[i] == QLatin1String("--program"))
+            programOnly = true;
         else if (!args[i].startsWith(QLatin1String("--")))
             path = args[i];
     }
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX]\n");
+        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX] [--program]\n");
         return 2;
     }
 
@@ -127,6 +168,11 @@ int main(int argc, char **argv)
     std::unique_ptr<host::Drawing> loaded;
     const Took load = timed([&] { loaded = host::Drawing::load(path); });
     std::printf("load                                   %8.3f s\n", load.wall);
+    if (programOnly) {
+        loaded.reset();
+        programStartup(path, load.wall);
+        return 0;
+    }
     // What the view makes of model space: every object read and flattened
     // and the grid over the pieces, on one thread and on those the view uses.
     {
@@ -217,31 +263,7 @@ int main(int argc, char **argv)
     std::printf("view frame, median of %zu steps        %8.1f ms CPU, worst %.1f ms\n", frames.size(),
                 median(frames) * 1e3, *std::max_element(frames.begin(), frames.end()) * 1e3);
 
-    // The program beside the host: snapshot of the drawing, strip filled.
-    QTemporaryDir temp;
-    QDir().mkpath(temp.path() + QStringLiteral("/program"));
-    QDir().mkpath(temp.path() + QStringLiteral("/settings"));
-    auto backend = std::make_shared<QuietBackend>();
-    platform::PlatformOptions options;
-    options.programFolder = temp.path() + QStringLiteral("/program");
-    options.settingsFolder = temp.path() + QStringLiteral("/settings");
-    options.appName = QStringLiteral("host_view_bench");
-    options.backend = backend;
-    platform::Platform platform(options);
-    host::HostRegistry programHosts;
-    host::HostConnector connector(programHosts);
-    std::shared_ptr<host::Host> programHost;
-    std::unique_ptr<app::Program> program;
-    const Took startup = timed([&] {
-        programHost = programHosts.start({path}, true);
-        program = std::make_unique<app::Program>(platform, connector);
-        program->Main();
-    });
-    std::printf("start-up: host loaded, strip filled    %8.3f s  (%.2fx the load; %d + %d layers listed)\n",
-                startup.wall, startup.wall / load.wall, program->frmMain().LstON->count(),
-                program->frmMain().LstOFF->count());
-    program->End();
-    programHost->quit();
+    programStartup(path, load.wall);
     h->quit();
     return 0;
 }

@@ -35,8 +35,20 @@ public:
     const typLayerState &operator()(int i) const { return m_items.at(static_cast<size_t>(i - 1)); }
 
     // Discards every element and creates elements 1 to n, empty.
-    void ReDim(int n) { m_items.assign(static_cast<size_t>(n > 0 ? n : 0), typLayerState{}); }
-    void Erase() { m_items.clear(); }
+    void ReDim(int n)
+    {
+        m_items.assign(static_cast<size_t>(n > 0 ? n : 0), typLayerState{});
+        ++m_generation;
+    }
+    void Erase()
+    {
+        m_items.clear();
+        ++m_generation;
+    }
+    // Changes with every ReDim and Erase: what was derived from the elements
+    // under one number holds while it lasts (the elements are filled right
+    // after ReDim and not changed after).
+    std::uint64_t generation() const { return m_generation; }
 
     // Elements 1 to n in order.
     std::vector<typLayerState>::const_iterator begin() const { return m_items.begin(); }
@@ -44,6 +56,7 @@ public:
 
 private:
     std::vector<typLayerState> m_items;
+    std::uint64_t m_generation = 0;
 };
 
 // The processing modes: which layer property the two lists stand for.

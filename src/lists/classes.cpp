@@ -15,6 +15,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace lists {
 
@@ -207,33 +209,113 @@ void pu_subSplitLayerName(const QString &sDelimiter, QString &sName, int iMaxCla
     }
 }
 
+namespace {
+
+// The text the pattern of the delimiter stands for, when it has no letter
+// case and no line break (so a plain search finds what the pattern finds);
+// empty otherwise.
+QString plainDelimiter(const QString &sDelimiter)
+{
+    if (sDelimiter == QStringLiteral(" ") || sDelimiter == QStringLiteral("\u3000"))
+        return QStringLiteral(" "); // the pattern's "\x20"
+    for (const QChar c : sDelimiter) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.isSurrogate() || c.isLetter()
+            || c.isMark() || c.toLower() != c || c.toUpper() != c || c.toCaseFolded() != c)
+            return {};
+    }
+    return sDelimiter;
+}
+
+// The first classes by a plain search.  A line start is where "^" matches
+// (the text's start and after a line feed or carriage return); a match runs
+// from there to the end of the delimiter's first occurrence after at least
+// one character, without crossing a line feed ("." takes anything else).
+FirstClasses firstClassesPlain(const QString &text, const QString &delimiter)
+{
+    FirstClasses out;
+    const QStringView all(text);
+    const qsizetype n = text.size();
+    qsizetype copied = 0;
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), start);
+        if (lineEnd < 0)
+            lineEnd = n;
+        const qsizetype at =
+            lineEnd - start > 1 ? all.mid(start + 1, lineEnd - start - 1).indexOf(delimiter) : -1;
+        if (at < 0) {
+            // Starts later in this line find no earlier occurrence.
+            start = lineEnd + 1;
+            continue;
+        }
+        const qsizetype end = start + 1 + at + delimiter.size();
+        out.matches.emplace_back(start, end - start);
+        out.rest += all.mid(copied, start - copied);
+        copied = end;
+        // The next match starts after a carriage return in this line, or on
+        // the next line.
+        qsizetype next = end;
+        while (next < lineEnd && text.at(next) != QLatin1Char('\r'))
+            ++next;
+        start = next + 1;
+    }
+    out.rest += all.mid(copied);
+    return out;
+}
+
+// A plain hash of a text's UTF-16 units (the class texts of a big
+// drawing are tens of thousands).
+struct TextHash {
+    size_t operator()(const QString &s) const noexcept
+    {
+        return std::hash<std::u16string_view>()(std::u16string_view(QStringView(s).utf16(), size_t(s.size())));
+    }
+};
+
+} // namespace
+
+FirstClasses pu_fun_FirstClasses(const QString &sNames, const QString &sDelimiter, bool bByPattern)
+{
+    const QString plain = bByPattern ? QString() : plainDelimiter(sDelimiter);
+    if (!plain.isEmpty())
+        return firstClassesPlain(sNames, plain);
+    FirstClasses out;
+    const platform::RegExp re = classRegExp(firstClassPattern(sDelimiter));
+    for (const platform::Match &m : re.Execute(sNames))
+        out.matches.emplace_back(m.FirstIndex, m.Length);
+    out.rest = out.matches.empty() ? sNames : re.Replace(sNames, QString());
+    return out;
+}
+
 void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel)
 {
     while (iLevel <= 3) {
         ++iLevel;
-        const platform::RegExp re = classRegExp(firstClassPattern(p.gDelimiter));
-        const platform::MatchCollection matches = re.Execute(sNames);
-        if (matches.Count() == 0)
+        FirstClasses found = pu_fun_FirstClasses(sNames, p.gDelimiter);
+        if (found.matches.empty())
             return;
         // Each class once, ignoring case; the combo places them in one batch
-        // (adding thousands one by one would shift the list each time).
+        // (adding thousands one by one would shift the list each time).  A
+        // text met before as it is needs no case folding.
         QComboBox *cbo = classCombo(p, iLevel);
-        QSet<QString> seen;
+        std::unordered_set<QString, TextHash> seen;
+        seen.reserve(size_t(cbo->count()) + found.matches.size() / 4);
         for (int i = 0; i < cbo->count(); ++i)
             seen.insert(cbo->itemText(i).toCaseFolded());
+        std::unordered_set<std::u16string_view> met;
         QStringList add;
-        for (const platform::Match &m : matches) {
-            const QString cls = m.Value.left(m.Value.size() - 1);
-            if (!seen.contains(cls.toCaseFolded())) {
-                seen.insert(cls.toCaseFolded());
-                add.append(cls);
-            }
+        for (const auto &[start, length] : found.matches) {
+            const QStringView cls = QStringView(sNames).mid(start, length - 1);
+            if (!met.insert(std::u16string_view(cls.utf16(), size_t(cls.size()))).second)
+                continue;
+            if (seen.insert(cls.toString().toCaseFolded()).second)
+                add.append(cls.toString());
         }
         const int current = cbo->currentIndex();
         addSorted(cbo, add);
         if (current >= 0 && current < pinnedCount(cbo))
             cbo->setCurrentIndex(current);
-        sNames = re.Replace(sNames, QString());
+        sNames = std::move(found.rest);
     }
 }
 

@@ -13,6 +13,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace app {
 class Program;
 }
@@ -49,6 +52,19 @@ void pu_subArrayExcept(const NameArray &aAll, const NameArray &aRemove, NameArra
 // iMaxClass classes appended to aClass; the last class wanted takes the rest.
 void pu_subSplitLayerName(const QString &sDelimiter, QString &sName, int iMaxClass, int &iLevel,
                           NameArray &aClass);
+
+// The first class of every line of sNames, as the pattern "^.+?" + the
+// escaped delimiter finds it over the whole text (case-insensitive, "^" at
+// every line start): matches as (start, length) in sNames in text order, and
+// the text with them taken away.  A delimiter without letter case is looked
+// up directly; any other goes through the pattern, as does every one when
+// bByPattern is set.
+struct FirstClasses {
+    std::vector<std::pair<qsizetype, qsizetype>> matches;
+    QString rest;
+};
+FirstClasses pu_fun_FirstClasses(const QString &sNames, const QString &sDelimiter,
+                                 bool bByPattern = false);
 
 // Refills the four class combos from the snapshot.
 void pu_subSetCboItems(app::Program &p);

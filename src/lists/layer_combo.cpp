@@ -105,11 +105,13 @@ void pu_subSetCboLayers(app::Program &p)
         QComboBox *cbo = f.CboLayer;
         cbo->blockSignals(true);
         resetCombo(cbo, {QStringLiteral("   (ALL)   ")});
+        // The names in the combo's order (sorted once per snapshot), after
+        // the pinned entry.
         QStringList names;
         names.reserve(p.gLayersState.UBound());
-        for (const app::typLayerState &layer : p.gLayersState)
-            names.append(layer.Name);
-        addSorted(cbo, names);
+        for (const int i : sortedLayerOrder(p))
+            names.append(p.gLayersState(i).Name);
+        cbo->insertItems(cbo->count(), names);
         cbo->setCurrentIndex(0);
         cbo->blockSignals(false);
         // The layer buttons follow the new selection ("(ALL)": all off).

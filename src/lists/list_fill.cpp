@@ -68,11 +68,14 @@ void pu_subSetListLayers(app::Program &p)
     QStringList on;
     QStringList off;
     if (mode != app::ModeNowFreeze) {
-        for (const app::typLayerState &layer : p.gLayersState)
+        // In the lists' order already: the snapshot is sorted once.
+        for (const int i : sortedLayerOrder(p)) {
+            const app::typLayerState &layer = p.gLayersState(i);
             (app::modeProperty(layer, mode) ? on : off).append(layer.Name);
+        }
     }
-    fillSorted(f.LstON, std::move(on));
-    fillSorted(f.LstOFF, std::move(off));
+    setListTexts(f.LstON, on);
+    setListTexts(f.LstOFF, off);
     f.CmdListDWG->setEnabled(false);
     pu_subSetListCount(p);
     pr_subNoteUndoState(p);

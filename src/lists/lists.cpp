@@ -19,6 +19,34 @@ Lookups &lookups(app::Program &p)
     return p.state<Lookups>();
 }
 
+namespace {
+
+struct SortedSnapshot {
+    bool made = false;
+    std::uint64_t generation = 0;
+    std::vector<int> order;
+};
+
+} // namespace
+
+const std::vector<int> &sortedLayerOrder(app::Program &p)
+{
+    SortedSnapshot &s = p.state<SortedSnapshot>();
+    if (!s.made || s.generation != p.gLayersState.generation()) {
+        QStringList names;
+        names.reserve(p.gLayersState.UBound());
+        for (const app::typLayerState &layer : p.gLayersState)
+            names.append(layer.Name);
+        s.order.clear();
+        s.order.reserve(size_t(names.size()));
+        for (const qsizetype i : sortedOrder(names))
+            s.order.push_back(int(i) + 1);
+        s.generation = p.gLayersState.generation();
+        s.made = true;
+    }
+    return s.order;
+}
+
 void connect(app::Program &p)
 {
     app::FrmMain &f = p.frmMain();

@@ -7,6 +7,8 @@
 #include "lists/unique_list_box.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace app {
 class Program;
@@ -24,6 +26,11 @@ struct Lookups {
 
 // This instance's lookup objects.
 Lookups &lookups(app::Program &p);
+
+// The snapshot's layer names in the order of the sorted controls (see
+// sorted.h), as indexes 1..n into gLayersState; sorted once per snapshot,
+// for the lists and the layer combo alike.
+const std::vector<int> &sortedLayerOrder(app::Program &p);
 
 // Connects the handlers of the layer frame, the class frame, the processing
 // mode and the list area of the main window, and binds the lookup objects.

@@ -53,19 +53,27 @@ QCollator nameCollator()
     return collator;
 }
 
-void sortNames(QStringList &names)
+std::vector<qsizetype> sortedOrder(const QStringList &names)
 {
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
     if (names.size() < 2)
-        return;
+        return order;
     const QCollator collator = nameCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(names.size());
     for (const QString &name : names)
         keys.push_back(collator.sortKey(name));
-    std::vector<qsizetype> order(names.size());
-    std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
+    return order;
+}
+
+void sortNames(QStringList &names)
+{
+    if (names.size() < 2)
+        return;
+    const std::vector<qsizetype> order = sortedOrder(names);
     QStringList sorted;
     sorted.reserve(names.size());
     for (qsizetype i : order)

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QComboBox;
 class QListWidget;
 
@@ -26,6 +28,8 @@ QCollator nameCollator();
 
 // Sorts names in place in the controls' order (n log n, stable).
 void sortNames(QStringList &names);
+// The same order as indexes into names, which stay as they are.
+std::vector<qsizetype> sortedOrder(const QStringList &names);
 
 // Combo: removes every entry and adds the pinned entries in the given order.
 void resetCombo(QComboBox *combo, const QStringList &pinned);

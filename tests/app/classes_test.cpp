@@ -131,6 +131,43 @@ TEST(ClassText, DelimiterCount)
     EXPECT_EQ(lists::pu_fun_iDelimiterCount(QStringLiteral("AxBXC"), QStringLiteral("x")), 1);
 }
 
+// The direct search for the first classes finds what the class pattern finds,
+// level after level: the same matches and the same rest, also where a name
+// holds a carriage return (a line start for "^", not for "."), starts with
+// the delimiter, is the delimiter alone, or holds characters beyond ASCII.
+TEST(ClassText, FirstClassesAsThePatternFindsThem)
+{
+    const QStringList names{
+        QStringLiteral("0"), QStringLiteral("A-WALL-NEW"), QStringLiteral("a-wall-demo"),
+        QStringLiteral("-LEAD"), QStringLiteral("-"), QStringLiteral("--"), QStringLiteral("TRAIL-"),
+        QStringLiteral("A\rB-C"), QStringLiteral("X-Y\rZ-W"), QStringLiteral("\r-Q"),
+        QStringLiteral("壁-新設-1"), QStringLiteral("\U0001F600-E"), QStringLiteral("A_B$C.D E\u3000F"),
+        QStringLiteral("A_-B_-C"), QStringLiteral("AxBXC"), QStringLiteral("Straße-ß"), QString()};
+    const QStringList delimiters{QStringLiteral("-"), QStringLiteral("_"), QStringLiteral("$"),
+                                 QStringLiteral("."), QStringLiteral(" "), QStringLiteral("\u3000"),
+                                 QStringLiteral("_-"), QStringLiteral("--"), QStringLiteral("x"),
+                                 QStringLiteral("ß"), QStringLiteral("\r")};
+    for (const QString &d : delimiters) {
+        // As the class combos join them, and as a bare text without the
+        // last line feed.
+        QString joined, bare;
+        for (const QString &n : names) {
+            joined += n + d + QLatin1Char('\n');
+            bare += n + QLatin1Char('\n');
+        }
+        bare.chop(1);
+        for (QString text : {joined, bare}) {
+            for (int level = 1; level <= 4; ++level) {
+                const lists::FirstClasses direct = lists::pu_fun_FirstClasses(text, d);
+                const lists::FirstClasses pattern = lists::pu_fun_FirstClasses(text, d, true);
+                ASSERT_EQ(direct.matches, pattern.matches) << d.toStdString() << " level " << level;
+                ASSERT_EQ(direct.rest, pattern.rest) << d.toStdString() << " level " << level;
+                text = pattern.rest;
+            }
+        }
+    }
+}
+
 struct SplitCase {
     const char *name;
     QString layer;

@@ -7,12 +7,14 @@
 #include "app/frm_main.h"
 #include "app/program.h"
 #include "lists/layer_combo.h"
+#include "lists/sorted.h"
 #include "platform/platform.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -204,6 +206,28 @@ INSTANTIATE_TEST_SUITE_P(
                       RenameCase{"NameInUse", "DOOR", "CmdLayerMofify_Click", false, "WALL"},
                       RenameCase{"InvalidName", "A*B", "CmdLayerMofify_Click", false, "WALL"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// A renamed layer takes the place its new name sorts to, in the combo and
+// in the lists alike (they are filled from the new snapshot, not the old
+// order).
+TEST_F(LayerComboTest, RenamedLayerTakesItsSortedPlace)
+{
+    app::FrmMain &f = start().frmMain();
+    const auto sorted = [](QStringList names) {
+        lists::sortNames(names);
+        return names;
+    };
+    harness::type(*f.CboLayer, QStringLiteral("wall"));
+    ui().expectInputBox().answer(QStringLiteral("(A)"));
+    harness::click(*f.CmdLayerMofify);
+    const QStringList entries = harness::itemTexts(*f.CboLayer).mid(1);
+    EXPECT_EQ(entries, sorted({QStringLiteral("(A)"), QStringLiteral("Door"), QStringLiteral("_TMP"),
+                               QStringLiteral("0")}));
+    QStringList listed = harness::itemTexts(*f.LstON) + harness::itemTexts(*f.LstOFF);
+    EXPECT_TRUE(listed.contains(QStringLiteral("(A)")));
+    EXPECT_EQ(harness::itemTexts(*f.LstON), sorted(harness::itemTexts(*f.LstON)));
+    EXPECT_EQ(harness::itemTexts(*f.LstOFF), sorted(harness::itemTexts(*f.LstOFF)));
+}
 
 TEST_F(LayerComboTest, CaptionClickShowsTheCurrentLayerAndDoubleClickReloads)
 {

@@ -171,6 +171,37 @@ TEST(DxfLayerRules, NamesAreFoundAndAddedIgnoringCase)
     EXPECT_EQ(str(d->layerName(wall)), "a-wall-new");
 }
 
+// Objects find their layer by its name as the table spells it or in other
+// letters, the first of two records of one name, and layer "0" for a name of
+// blanks, wherever in the file the table lies.
+TEST(DxfLayerRules, ObjectsFindTheFirstLayerOfTheirName)
+{
+    const auto line = [](const char *handle, const char *layer) {
+        return std::string("  0\nLINE\n  5\n") + handle + "\n  8\n" + layer +
+               "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+    };
+    const std::string table = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n     4\n"
+                              "  0\nLAYER\n  2\n0\n 70\n     0\n 62\n     7\n  6\nCONTINUOUS\n"
+                              "  0\nLAYER\n  2\nWall\n 70\n     0\n 62\n     1\n  6\nCONTINUOUS\n"
+                              "  0\nLAYER\n  2\nWALL\n 70\n     0\n 62\n     2\n  6\nCONTINUOUS\n"
+                              "  0\nLAYER\n  2\n   \n 70\n     0\n 62\n     3\n  6\nCONTINUOUS\n"
+                              "  0\nENDTAB\n  0\nENDSEC\n";
+    const std::string entities = "  0\nSECTION\n  2\nENTITIES\n" + line("30", "Wall") + line("31", "WALL") +
+                                 line("32", "wall") + line("33", "   ") + "  0\nENDSEC\n";
+    const std::string header = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n";
+    for (const bool tableFirst : {true, false}) {
+        const std::string text = header + (tableFirst ? table + entities : entities + table) + "  0\nEOF\n";
+        const auto d = Drawing::fromBytes(QByteArray::fromStdString(text));
+        const LayerId wall = d->findLayer(QStringLiteral("wall"));
+        ASSERT_NE(wall, NoLayer);
+        EXPECT_EQ(d->layerColor(wall), 1) << "the first record of the name";
+        for (const char *h : {"30", "31", "32"})
+            EXPECT_EQ(d->entityLayerId(d->findEntity(QString::fromLatin1(h))), wall) << h << tableFirst;
+        EXPECT_EQ(d->entityLayerId(d->findEntity(QStringLiteral("33"))), d->findLayer(QStringLiteral("0")))
+            << tableFirst;
+    }
+}
+
 TEST(DxfLayerRules, NewLayerDefaultsAndHandle)
 {
     auto d = example();
@@ -415,6 +446,25 @@ TEST(DxfText, BinaryDrawingsStayBinary)
     EXPECT_NE(again->findLayer(QStringLiteral("Binary-New")), NoLayer);
 }
 
+// The VERTEXes of a POLYLINE are its own up to its SEQEND (left out); one
+// after the SEQEND belongs to nothing, and a sub-object has none.
+TEST(DxfEntities, SubObjectsEndAtTheSeqend)
+{
+    QByteArray bytes = r12Fixture();
+    bytes.replace("  0\nTEXT\n  5\n39\n",
+                  "  0\nVERTEX\n  5\n3F\n  8\nWALL\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                  "  0\nTEXT\n  5\n39\n");
+    const auto d = Drawing::fromBytes(bytes);
+    const auto id = [&](const char *handle) { return d->findEntity(QString::fromLatin1(handle)); };
+    EXPECT_EQ(d->subEntities(id("34")), (std::vector<EntityId>{id("35"), id("36"), id("37")}));
+    EXPECT_TRUE(d->subEntities(id("35")).empty());
+    const EntityId stray = id("3F");
+    ASSERT_NE(stray, NoEntity);
+    EXPECT_TRUE(d->isTopLevel(stray));
+    EXPECT_TRUE(d->subEntities(stray).empty());
+    EXPECT_TRUE(d->subEntities(id("39")).empty());
+}
+
 TEST(DxfEntities, PropertiesAndChanges)
 {
     auto d = Drawing::fromBytes(r12Fixture());
@@ -435,6 +485,8 @@ TEST(DxfEntities, PropertiesAndChanges)
     const EntityId attrib = d->findEntity(QStringLiteral("32"));
     EXPECT_FALSE(d->isTopLevel(attrib));
     EXPECT_EQ(d->subEntities(insert), std::vector<EntityId>{attrib});
+    EXPECT_TRUE(d->subEntities(attrib).empty());
+    EXPECT_TRUE(d->subEntities(line).empty());
     EXPECT_EQ(str(d->entityText(attrib)), "D-01");
     const EntityId text = d->findEntity(QStringLiteral("39"));
     EXPECT_TRUE(d->hasText(text));

@@ -204,6 +204,17 @@ QString errnoText(int e)
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
+// Writes the bytes and, every few megabytes, asks the system to start
+// putting what was written on the disk, so the disk works while the rest is
+// made and the closing fsync has little left to wait for.
+struct FileWriter {
+    int fd;
+    size_t written = 0;
+    size_t flushed = 0; // bytes whose write-back was started
+
+    bool write(const char *p, size_t n);
+};
+
 bool writeAll(int fd, const char *p, size_t n)
 {
     while (n > 0) {
@@ -215,6 +226,27 @@ bool writeAll(int fd, const char *p, size_t n)
         }
         p += w;
         n -= size_t(w);
+    }
+    return true;
+}
+
+bool FileWriter::write(const char *p, size_t n)
+{
+    constexpr size_t kStep = size_t(8) << 20;
+    while (n > 0) {
+        const size_t piece = std::min(n, kStep);
+        if (!writeAll(fd, p, piece))
+            return false;
+        p += piece;
+        n -= piece;
+        written += piece;
+#ifdef __linux__
+        if (written - flushed >= kStep) {
+            // Only a head start: failures show in the fsync that follows.
+            ::sync_file_range(fd, off_t(flushed), off_t(written - flushed), SYNC_FILE_RANGE_WRITE);
+            flushed = written;
+        }
+#endif
     }
     return true;
 }
@@ -252,11 +284,12 @@ void Drawing::save(const QString &path)
     buffer.reserve(1 << 20);
     bool ok = true;
     int err = 0;
+    FileWriter out{fd};
     d->writeTo([&](std::string_view s) {
         if (!ok)
             return;
         if (buffer.size() + s.size() > (1u << 20)) {
-            if (!writeAll(fd, buffer.data(), buffer.size())) {
+            if (!out.write(buffer.data(), buffer.size())) {
                 ok = false;
                 err = errno;
                 return;
@@ -264,7 +297,7 @@ void Drawing::save(const QString &path)
             buffer.clear();
         }
         if (s.size() > (1u << 20)) {
-            if (!writeAll(fd, s.data(), s.size())) {
+            if (!out.write(s.data(), s.size())) {
                 ok = false;
                 err = errno;
             }
@@ -272,7 +305,7 @@ void Drawing::save(const QString &path)
         }
         buffer.append(s);
     });
-    if (ok && !writeAll(fd, buffer.data(), buffer.size())) {
+    if (ok && !out.write(buffer.data(), buffer.size())) {
         ok = false;
         err = errno;
     }

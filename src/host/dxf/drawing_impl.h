@@ -4,13 +4,16 @@
 
 #include "host/dxf/drawing.h"
 #include "host/dxf/groups.h"
+#include "host/dxf/name_index.h"
 #include "host/dxf/text_codec.h"
 
 #include <QHash>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,23 +57,24 @@ struct Rec {
 };
 static_assert(sizeof(Rec) == 16);
 
+// One layer; tens of thousands are common, so this is kept to 64 bytes.
 struct Slot {
     QString name;            // as the table (or first reference) spells it
-    QString folded;          // case-folded name, the key of byFolded
-    std::int32_t rec = -1;   // LAYER table record; -1: only referenced by objects
-    bool erased = false;
-    // Every record with group 8 naming this layer; built on first use
-    // (Impl::refsOf), then kept up to date.
-    mutable std::vector<EntityId> refs;
     // Cached from the table record.
-    int flags = 0;
-    int color = 7;           // 62 as written (negative = off)
-    QString linetype = QStringLiteral("Continuous");
-    int lineweight = -3;
-    bool plot = true;
     std::uint64_t plotStyle = 0;
     std::uint64_t handle = 0;
+    std::int32_t rec = -1;   // LAYER table record; -1: only referenced by objects
+    int flags = 0;
+    int color = 7;           // 62 as written (negative = off)
+    std::int32_t linetype = 0; // in Impl::linetypeTexts; 0 is "Continuous"
+    int lineweight = -3;
+    bool plot = true;
+    bool erased = false;
+
+    // The case-folded name, its key in byFolded.
+    QString folded() const { return name.toCaseFolded(); }
 };
+static_assert(sizeof(Slot) == 64);
 
 enum EntFlag : std::uint8_t {
     EntSub = 1,       // ATTRIB / VERTEX / SEQEND of an INSERT or POLYLINE
@@ -81,17 +85,26 @@ enum EntFlag : std::uint8_t {
     EntInBlock = 32,  // in a block definition (BLOCK and ENDBLK too), see Impl::blockOf
 };
 
-// One object; a million of them are common, so this is kept to 24 bytes.
-// Its block and its place in its layer's list are found elsewhere
-// (Impl::blockOf, Impl::refPos).
+// One object; a million of them are common, so this is kept to 20 bytes
+// (the handle in two halves, so nothing is aligned to 8).  Its block and
+// its place in its layer's list are found elsewhere (Impl::blockOf,
+// Impl::refPos); the ATTRIBs, VERTEXes and SEQEND of an INSERT or POLYLINE
+// (EntSub) follow it.
 struct Ent {
-    std::uint64_t handle = 0;
+    std::uint32_t handleLow = 0;
+    std::uint32_t handleHigh = 0;
     std::int32_t rec = -1;
     LayerId layer = NoLayer; // slot of group 8, NoLayer when there is none
-    EntityId parent = NoEntity;
     std::uint8_t flags = 0;
+
+    std::uint64_t handle() const { return std::uint64_t(handleHigh) << 32 | handleLow; }
+    void setHandle(std::uint64_t h)
+    {
+        handleLow = std::uint32_t(h);
+        handleHigh = std::uint32_t(h >> 32);
+    }
 };
-static_assert(sizeof(Ent) == 24);
+static_assert(sizeof(Ent) == 20);
 
 struct Block {
     QString name;
@@ -110,7 +123,8 @@ void adviseHugePages(const void *p, size_t n);
 
 // Not noexcept on purpose: the standard library's tables then keep each
 // key's hash beside it, so a look-up does not hash again every name it
-// passes in its bucket.
+// passes in its bucket.  (The layers by name, often tens of thousands, lie
+// in a NameIndex instead.)
 struct QStringHash {
     size_t operator()(const QString &s) const { return qHash(s); }
 };
@@ -164,12 +178,20 @@ struct Drawing::Impl {
     std::uint64_t layerTableHandle = 0;
     std::vector<dxf::Slot> layerSlots;
     std::vector<LayerId> order; // table order
-    std::unordered_map<QString, LayerId, dxf::QStringHash> byFolded;
-    std::unordered_map<std::uint64_t, LayerId> layerByHandle;
+    dxf::NameIndex byFolded;
+    // Layers by handle, built on first use (layerHandles, which threads
+    // reading the drawing may call at once): the first table record with a
+    // handle keeps it.
+    mutable QHash<std::uint64_t, LayerId> layerByHandle;
+    mutable std::atomic<bool> layerByHandleBuilt{false};
+    mutable std::mutex layerByHandleMutex;
     std::vector<QString> linetypes;
-    // The linetype of the layer record read last (its text shared), and
-    // its bytes.
-    QString lastLinetype;
+    // The layers' linetypes as they spell them, each text once (layers
+    // mostly share a few); 0 is "Continuous".
+    std::vector<QString> linetypeTexts{QStringLiteral("Continuous")};
+    QHash<QString, std::int32_t> linetypeTextIndex{{QStringLiteral("Continuous"), 0}};
+    // The linetype of the layer record read last, and its bytes.
+    std::int32_t lastLinetype = 0;
     std::string lastLinetypeRaw;
     bool haveLastLinetype = false;
     std::unordered_map<std::uint64_t, QString> blockRecordNames; // handle -> name
@@ -180,9 +202,11 @@ struct Drawing::Impl {
     // entity is added after the file is read.
     mutable std::vector<std::pair<std::uint64_t, EntityId>> entByHandle;
     mutable bool entByHandleBuilt = false;
-    // Whether the layers' refs lists are built (see Slot::refs), and each
-    // object's place in its list then.
+    // Every record with group 8 naming a layer, by layer; built on first
+    // use (refsOf), then kept up to date, and each object's place in its
+    // list then.
     mutable bool refsBuilt = false;
+    mutable std::vector<std::vector<EntityId>> refLists;
     mutable std::vector<std::int32_t> refPos;
     // In file order; the objects of a block, from its BLOCK to its ENDBLK,
     // follow one another in ents.
@@ -258,6 +282,8 @@ struct Drawing::Impl {
     // Moves a layer that just got its record behind the other records in
     // the layer order.
     void placeInTable(LayerId id);
+    // The index of a layer linetype's text in linetypeTexts (added if new).
+    std::int32_t linetypeText(const QString &text);
     // "Continuous" as the linetype table spells it.
     QString continuousName() const;
     // The bytes of a new layer record of this file's version and form.
@@ -265,8 +291,11 @@ struct Drawing::Impl {
     void linkRef(EntityId e, LayerId layer);
     void unlinkRef(EntityId e);
     // The records naming the layer (any order).
-    const std::vector<EntityId> &refsOf(const dxf::Slot &s) const;
+    const std::vector<EntityId> &refsOf(LayerId layer) const;
     void buildRefs() const;
+    // layerByHandle, built if it is not yet; every reader and writer of it
+    // goes through here.
+    QHash<std::uint64_t, LayerId> &layerHandles() const;
     // The first entity with that handle in file order; NoEntity if none.
     EntityId entityByHandle(std::uint64_t handle) const;
     std::uint64_t newHandle();

@@ -38,7 +38,9 @@ void Drawing::Impl::linkRef(EntityId e, LayerId layer)
     refPos[size_t(e)] = -1;
     if (layer == NoLayer)
         return;
-    auto &refs = layerSlots[size_t(layer)].refs;
+    if (size_t(layer) >= refLists.size())
+        refLists.resize(layerSlots.size());
+    auto &refs = refLists[size_t(layer)];
     refPos[size_t(e)] = std::int32_t(refs.size());
     refs.push_back(e);
 }
@@ -50,7 +52,7 @@ void Drawing::Impl::unlinkRef(EntityId e)
         return;
     undo->link(e);
     if (refsBuilt) {
-        auto &refs = layerSlots[size_t(x.layer)].refs;
+        auto &refs = refLists[size_t(x.layer)];
         const EntityId last = refs.back();
         const std::int32_t pos = refPos[size_t(e)];
         refs[size_t(pos)] = last;
@@ -70,26 +72,27 @@ void Drawing::Impl::buildRefs() const
     for (const Ent &x : ents)
         if (x.layer != NoLayer)
             ++counts[size_t(x.layer)];
-    for (size_t i = 0; i < layerSlots.size(); ++i) {
-        layerSlots[i].refs.clear();
-        layerSlots[i].refs.reserve(size_t(counts[i]));
-    }
+    refLists.assign(layerSlots.size(), {});
+    for (size_t i = 0; i < layerSlots.size(); ++i)
+        refLists[i].reserve(size_t(counts[i]));
     refPos.assign(ents.size(), -1);
     for (size_t i = 0; i < ents.size(); ++i) {
         const Ent &x = ents[i];
         if (x.layer == NoLayer)
             continue;
-        auto &refs = layerSlots[size_t(x.layer)].refs;
+        auto &refs = refLists[size_t(x.layer)];
         refPos[i] = std::int32_t(refs.size());
         refs.push_back(EntityId(i));
     }
     refsBuilt = true;
 }
 
-const std::vector<EntityId> &Drawing::Impl::refsOf(const Slot &s) const
+const std::vector<EntityId> &Drawing::Impl::refsOf(LayerId layer) const
 {
     buildRefs();
-    return s.refs;
+    if (size_t(layer) >= refLists.size())
+        refLists.resize(layerSlots.size());
+    return refLists[size_t(layer)];
 }
 
 EntityId Drawing::Impl::entityByHandle(std::uint64_t handle) const
@@ -99,10 +102,10 @@ EntityId Drawing::Impl::entityByHandle(std::uint64_t handle) const
         entByHandle.reserve(ents.size());
         bool sorted = true;
         for (size_t i = 0; i < ents.size(); ++i)
-            if (ents[i].handle) {
-                if (!entByHandle.empty() && entByHandle.back().first >= ents[i].handle)
+            if (ents[i].handle()) {
+                if (!entByHandle.empty() && entByHandle.back().first >= ents[i].handle())
                     sorted = false;
-                entByHandle.emplace_back(ents[i].handle, EntityId(i));
+                entByHandle.emplace_back(ents[i].handle(), EntityId(i));
             }
         // Files list their objects mostly in handle order; equal handles
         // keep file order, so the first one is found.
@@ -117,9 +120,9 @@ EntityId Drawing::Impl::entityByHandle(std::uint64_t handle) const
 
 std::vector<EntityId> Drawing::layerEntities(LayerId layer) const
 {
-    const Slot &s = d->slot(layer);
+    d->slot(layer); // raises for a layer that is not there
     std::vector<EntityId> out;
-    for (EntityId e : d->refsOf(s))
+    for (EntityId e : d->refsOf(layer))
         if (d->ents[size_t(e)].flags & EntTop)
             out.push_back(e);
     std::sort(out.begin(), out.end());
@@ -128,9 +131,9 @@ std::vector<EntityId> Drawing::layerEntities(LayerId layer) const
 
 int Drawing::layerObjectCount(LayerId layer) const
 {
-    const Slot &s = d->slot(layer);
+    d->slot(layer);
     int n = 0;
-    for (EntityId e : d->refsOf(s))
+    for (EntityId e : d->refsOf(layer))
         if (!(d->ents[size_t(e)].flags & (EntSub | EntStruct)))
             ++n;
     return n;

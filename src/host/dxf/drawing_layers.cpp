@@ -40,19 +40,18 @@ LayerId Drawing::Impl::slotForRaw(std::string_view raw)
 
 LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
 {
-    const QString folded = name.toCaseFolded();
-    auto it = byFolded.find(folded);
-    if (it != byFolded.end())
-        return it->second;
+    const QString folded = NameIndex::folded(name);
+    if (const LayerId known = byFolded.find(folded); known != NoLayer)
+        return known;
     if (!createOrphan)
         return NoLayer;
+    // Recorded before anything changes, the list of layers included.
+    undo->folded(folded);
     const LayerId id = LayerId(layerSlots.size());
     Slot s;
     s.name = name;
-    s.folded = folded;
     layerSlots.push_back(std::move(s));
-    undo->folded(folded);
-    byFolded.emplace(folded, id);
+    byFolded.set(folded, id, name);
     return id;
 }
 
@@ -70,7 +69,7 @@ void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bo
     const std::string_view b = recBytes(s.rec);
     s.flags = 0;
     s.color = 7;
-    s.linetype = QStringLiteral("Continuous");
+    s.linetype = 0;
     s.lineweight = -3;
     s.plot = true;
     s.plotStyle = 0;
@@ -80,7 +79,6 @@ void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bo
     if (readName) {
         if ((i = at(2)) >= 0)
             s.name = decode(stringValue(b, gs[size_t(i)], fmt));
-        s.folded = s.name.toCaseFolded();
     }
     // Values outside their range read as the default (the bytes stay).
     if ((i = at(70)) >= 0)
@@ -94,7 +92,7 @@ void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bo
         // Layers mostly share a few linetypes: one string for each run.
         const std::string_view raw = stringValue(b, gs[size_t(i)], fmt);
         if (!haveLastLinetype || raw != lastLinetypeRaw) {
-            lastLinetype = decode(raw);
+            lastLinetype = linetypeText(decode(raw));
             lastLinetypeRaw.assign(raw);
             haveLastLinetype = true;
         }
@@ -107,7 +105,7 @@ void Drawing::Impl::readLayerRecord(LayerId id, const std::vector<Group> &gs, bo
     }
     if ((i = at(290)) >= 0)
         s.plot = intValue(b, gs[size_t(i)], fmt).value_or(1) != 0;
-    else if (!isR2000Plus() && s.folded == QLatin1String("defpoints"))
+    else if (!isR2000Plus() && s.folded() == QLatin1String("defpoints"))
         s.plot = false; // never plotted, though these versions cannot say so
     if ((i = at(390)) >= 0)
         s.plotStyle = parseHandle(stringValue(b, gs[size_t(i)], fmt)).value_or(0);
@@ -137,10 +135,8 @@ bool Drawing::layerExists(LayerId layer) const
 
 LayerId Drawing::findLayer(const QString &name) const
 {
-    auto it = d->byFolded.find(name.toCaseFolded());
-    if (it == d->byFolded.end())
-        return NoLayer;
-    return layerExists(it->second) ? it->second : NoLayer;
+    const LayerId id = d->byFolded.find(name.toCaseFolded());
+    return id != NoLayer && layerExists(id) ? id : NoLayer;
 }
 
 bool Drawing::isValidLayerName(const QString &name)
@@ -163,7 +159,7 @@ std::string Drawing::Impl::newLayerRecord(const QString &name)
         const Slot &s = layerSlots[size_t(id)];
         if (s.rec < 0)
             continue;
-        if (s.folded == QLatin1String("0")) {
+        if (s.folded() == QLatin1String("0")) {
             model = id;
             break;
         }
@@ -257,7 +253,7 @@ void Drawing::Impl::placeInTable(LayerId id)
     }
     size_t at = order.size();
     while (at > 0 && layerSlots[size_t(order[at - 1])].rec < 0
-           && layerSlots[size_t(order[at - 1])].folded != QLatin1String("0"))
+           && layerSlots[size_t(order[at - 1])].folded() != QLatin1String("0"))
         --at;
     undo->orderInsert(int(at));
     order.insert(order.begin() + std::ptrdiff_t(at), id);
@@ -268,9 +264,26 @@ void Drawing::Impl::keepLayer(LayerId id)
     if (id == NoLayer || size_t(id) >= layerSlots.size())
         return;
     const Slot &s = layerSlots[size_t(id)];
-    if (s.rec < 0 && !s.erased && refsOf(s).empty() && s.folded != QLatin1String("0")
-        && clayer.toCaseFolded() != s.folded)
+    if (s.rec < 0 && !s.erased && refsOf(id).empty() && s.folded() != QLatin1String("0")
+        && clayer.toCaseFolded() != s.folded())
         materialize(id);
+}
+
+QHash<std::uint64_t, LayerId> &Drawing::Impl::layerHandles() const
+{
+    if (!layerByHandleBuilt.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(layerByHandleMutex);
+        if (!layerByHandleBuilt.load(std::memory_order_relaxed)) {
+            layerByHandle.clear();
+            for (const LayerId id : order) {
+                const Slot &s = layerSlots[size_t(id)];
+                if (s.rec >= 0 && !s.erased && s.handle && !layerByHandle.contains(s.handle))
+                    layerByHandle.insert(s.handle, id);
+            }
+            layerByHandleBuilt.store(true, std::memory_order_release);
+        }
+    }
+    return layerByHandle;
 }
 
 void Drawing::Impl::materialize(LayerId id)
@@ -278,6 +291,7 @@ void Drawing::Impl::materialize(LayerId id)
     Slot &s = layerSlots[size_t(id)];
     if (s.rec >= 0)
         return;
+    layerHandles(); // as it is before the layer moves in the order
     ensureLayerTable();
     const std::int32_t rec = appendRecord(newLayerRecord(s.name), RecKind::TableEntry);
     undo->inserted(layerEndtabRec);
@@ -289,7 +303,7 @@ void Drawing::Impl::materialize(LayerId id)
     readLayerRecord(id);
     if (slot.handle) {
         undo->layerHandle(slot.handle);
-        layerByHandle[slot.handle] = id;
+        layerHandles()[slot.handle] = id;
     }
     // The table's entry count (a maximum, as the CAD application keeps it).
     long long records = 0;
@@ -318,11 +332,11 @@ LayerId Drawing::addLayer(const QString &name)
     d->undo->slot(id);
     Slot &s = d->layerSlots[size_t(id)];
     s.name = name;
-    s.folded = name.toCaseFolded();
     s.erased = false;
     s.rec = -1;
-    d->undo->folded(s.folded);
-    d->byFolded[s.folded] = id;
+    const QString folded = name.toCaseFolded();
+    d->undo->folded(folded);
+    d->byFolded.set(folded, id, name);
     d->materialize(id);
     return id;
 }
@@ -457,7 +471,21 @@ void Drawing::setLayerColor(LayerId layer, int color)
     setColorValue(*d, layer, s.color < 0 ? -color : color, true);
 }
 
-QString Drawing::layerLinetype(LayerId layer) const { return d->slot(layer).linetype; }
+std::int32_t Drawing::Impl::linetypeText(const QString &text)
+{
+    const auto it = linetypeTextIndex.constFind(text);
+    if (it != linetypeTextIndex.cend())
+        return it.value();
+    const std::int32_t i = std::int32_t(linetypeTexts.size());
+    linetypeTexts.push_back(text);
+    linetypeTextIndex.insert(text, i);
+    return i;
+}
+
+QString Drawing::layerLinetype(LayerId layer) const
+{
+    return d->linetypeTexts[size_t(d->slot(layer).linetype)];
+}
 
 void Drawing::setLayerLinetype(LayerId layer, const QString &linetype)
 {
@@ -471,7 +499,7 @@ void Drawing::setLayerLinetype(LayerId layer, const QString &linetype)
     if (spelled.isEmpty() || spelled.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0
         || spelled.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0)
         raise(acad::err::KeyNotFound);
-    if (s.linetype == spelled)
+    if (d->linetypeTexts[size_t(s.linetype)] == spelled)
         return;
     editLayer(*d, layer, [&](RecordEditor &ed) {
         const int i = findMain(ed.groups(), ed.bytes(), d->fmt, 6);
@@ -547,13 +575,14 @@ void Drawing::deleteLayer(LayerId layer)
 {
     UndoScope step(*d);
     Slot &s = d->slot(layer);
-    if (s.folded == QLatin1String("0") || s.folded == QLatin1String("defpoints")
+    d->layerHandles();
+    const QString folded = s.folded();
+    if (folded == QLatin1String("0") || folded == QLatin1String("defpoints")
         || currentLayer() == layer || layerIsXref(layer))
         raise(acad::err::LockedOrInUse);
-    if (!d->refsOf(s).empty())
+    if (!d->refsOf(layer).empty())
         raise(acad::err::LockedOrInUse);
     // Viewport frozen-layer entries pointing at it.
-    const QString folded = s.folded;
     const std::uint64_t handle = s.handle;
     for (EntityId v : d->viewportEnts) {
         const std::int32_t r = d->ents[size_t(v)].rec;
@@ -582,11 +611,11 @@ void Drawing::deleteLayer(LayerId layer)
     }
     d->undo->slot(layer);
     s.erased = true;
-    d->undo->folded(s.folded);
-    d->byFolded.erase(s.folded);
+    d->undo->folded(folded);
+    d->byFolded.remove(folded);
     if (s.handle) {
         d->undo->layerHandle(s.handle);
-        d->layerByHandle.erase(s.handle);
+        d->layerHandles().remove(s.handle);
     }
     const auto at = std::find(d->order.begin(), d->order.end(), layer);
     d->undo->orderErase(int(at - d->order.begin()));

@@ -135,9 +135,10 @@ std::vector<ViewportInfo> Drawing::viewports(int layout) const
             case 331:
             case 341: {
                 const auto h = parseHandle(stringValue(p.bytes, g, d->fmt));
-                auto it = h ? d->layerByHandle.find(*h) : d->layerByHandle.end();
-                if (it != d->layerByHandle.end() && layerExists(it->second))
-                    vi.frozenLayers.push_back(it->second);
+                const QHash<std::uint64_t, LayerId> &handles = d->layerHandles();
+                const auto it = h ? handles.constFind(*h) : handles.cend();
+                if (it != handles.cend() && layerExists(it.value()))
+                    vi.frozenLayers.push_back(it.value());
                 break;
             }
             default: break;
@@ -153,6 +154,7 @@ void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool froz
     UndoScope step(*d);
     d->ent(viewport);
     const Slot &s = d->slot(layer);
+    const QString folded = s.folded();
     const std::int32_t r = d->ents[size_t(viewport)].rec;
     RecordEditor ed = d->editor(r);
     const auto &gs = ed.groups();
@@ -195,7 +197,7 @@ void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool froz
                 else if (v == "}" && depth-- == 2 && innerEnd < 0)
                     innerEnd = i;
             } else if (g.code == 1003
-                       && d->decode(stringValue(ed.bytes(), g, d->fmt)).toCaseFolded() == s.folded) {
+                       && d->decode(stringValue(ed.bytes(), g, d->fmt)).toCaseFolded() == folded) {
                 hits.push_back(i);
             }
         }

@@ -15,7 +15,7 @@ using namespace dxf;
 
 QString Drawing::entityHandle(EntityId entity) const
 {
-    return QString::fromStdString(formatHandle(d->ent(entity).handle));
+    return QString::fromStdString(formatHandle(d->ent(entity).handle()));
 }
 
 QString Drawing::entityType(EntityId entity) const
@@ -118,9 +118,11 @@ bool Drawing::isTopLevel(EntityId entity) const { return d->ent(entity).flags & 
 
 std::vector<EntityId> Drawing::subEntities(EntityId entity) const
 {
-    d->ent(entity);
+    // Those of an INSERT or POLYLINE follow it; a sub-object has none.
     std::vector<EntityId> out;
-    for (size_t i = size_t(entity) + 1; i < d->ents.size() && d->ents[i].parent == entity; ++i) {
+    if (d->ent(entity).flags & EntSub)
+        return out;
+    for (size_t i = size_t(entity) + 1; i < d->ents.size() && (d->ents[i].flags & EntSub); ++i) {
         const std::string_view b = d->recBytes(d->ents[i].rec);
         std::vector<Group> gs;
         scanGroups(b.substr(0, std::min<size_t>(b.size(), 64)), d->fmt, gs);

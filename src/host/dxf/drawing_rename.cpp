@@ -22,15 +22,15 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
         raise(acad::err::InvalidInput);
     if (d->layerSlots[size_t(layer)].name == name)
         return;
-    if (d->layerSlots[size_t(layer)].folded == QLatin1String("0") || layerIsXref(layer))
+    const QString oldFolded = d->layerSlots[size_t(layer)].folded();
+    if (oldFolded == QLatin1String("0") || layerIsXref(layer))
         raise(acad::err::InvalidInput);
     const QString newFolded = name.toCaseFolded();
-    if (newFolded != d->layerSlots[size_t(layer)].folded && d->byFolded.count(newFolded))
+    if (newFolded != oldFolded && d->byFolded.contains(newFolded))
         raise(acad::err::DuplicateKey);
     // A layer only objects name gets its table record now.
     d->materialize(layer);
     Slot &s = d->layerSlots[size_t(layer)];
-    const QString oldFolded = s.folded;
     const std::string encoded = d->encode(name);
     // The table record.
     {
@@ -42,7 +42,7 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
         d->commit(s.rec, ed);
     }
     // Every object naming it.
-    for (EntityId e : d->refsOf(s))
+    for (EntityId e : d->refsOf(layer))
         rewriteLayerRef(*d, e, encoded);
     // Viewport lists by name.
     for (EntityId v : d->viewportEnts) {
@@ -66,12 +66,11 @@ void Drawing::setLayerName(LayerId layer, const QString &name)
         d->setHeaderVar("$CLAYER", 8, encoded);
     }
     d->undo->folded(oldFolded);
-    d->byFolded.erase(oldFolded);
+    d->byFolded.remove(oldFolded);
     d->undo->folded(newFolded);
-    d->byFolded[newFolded] = layer;
+    d->byFolded.set(newFolded, layer, name);
     d->undo->slot(layer);
     s.name = name;
-    s.folded = newFolded;
     d->dirty = true;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include <sys/mman.h>
@@ -169,9 +170,42 @@ EntType entType(std::string_view type)
 
 // Group 8 values seen (views into the file's bytes) and what they stand
 // for, an open-addressing table: one look-up per object, mostly a hit.
-// The first 16 bytes of a name are kept in its entry as two words and the
-// rest of longer names in one small arena, so a look-up does not reach
-// into the file's bytes far away.
+// Memory of big tables taken from the system directly and given back when
+// freed, so a table that grew, or lived only while the file was read,
+// leaves nothing behind in the heap (the reader's peak is the drawing's).
+template <typename T>
+struct PageAllocator {
+    using value_type = T;
+    static constexpr size_t kDirect = size_t(64) << 10;
+    PageAllocator() = default;
+    template <typename U>
+    PageAllocator(const PageAllocator<U> &) noexcept {}
+    T *allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kDirect)
+            return static_cast<T *>(::operator new(bytes, std::align_val_t(alignof(T))));
+        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n) noexcept
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kDirect)
+            ::operator delete(p, std::align_val_t(alignof(T)));
+        else
+            ::munmap(p, bytes);
+    }
+    template <typename U>
+    bool operator==(const PageAllocator<U> &) const noexcept { return true; }
+};
+
+// Raw names (group 8 values as bytes) and their values.  An entry keeps
+// the name's hash, its value and where a copy of its bytes lies in one small
+// arena, in 16 bytes; the name met last is compared first, as objects often
+// follow one another on one layer.
 class RawNames {
 public:
     // data, size: the file's bytes, which every name lies in.
@@ -184,60 +218,83 @@ public:
         if (m_lastValue >= 0 && k == m_lastKey
             && (k.size <= 16 || std::memcmp(raw.data() + 16, m_lastRaw.data() + 16, k.size - 16) == 0))
             return m_lastValue;
+        const std::uint32_t h = hashOf(k, raw);
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hashOf(k) & mask; m_slots[i].value >= 0; i = (i + 1) & mask) {
+        for (std::size_t i = h & mask; m_slots[i].value >= 0; i = (i + 1) & mask) {
             const Entry &x = m_slots[i];
-            if (x.key == k
-                && (k.size <= 16 || std::memcmp(m_tails.data() + x.tail, raw.data() + 16, k.size - 16) == 0)) {
+            if (x.hash == h && x.size == k.size && std::memcmp(m_names.data() + x.at, raw.data(), k.size) == 0) {
                 remember(k, raw, x.value);
                 return x.value;
             }
         }
         return -1;
     }
+    // Room for n names while none is known yet, so the table does not grow.
+    void expect(size_t n)
+    {
+        if (m_count != 0)
+            return;
+        size_t want = m_slots.size();
+        while (4 * n > 3 * want)
+            want *= 2;
+        if (want != m_slots.size())
+            m_slots.assign(want, Entry());
+    }
     // Gives a name that find did not know its value.
     void add(std::string_view raw, std::int32_t value)
     {
         const Key k = keyOf(raw);
         remember(k, raw, value);
-        if (m_tails.size() + raw.size() > 0xFFFFFFFFu)
+        if (m_names.size() + raw.size() > 0xFFFFFFFFu)
             return; // names beyond what the table can point at are looked up each time
         if (4 * (m_count + 1) > 3 * m_slots.size()) {
-            std::vector<Entry> grown(m_slots.size() * 2);
+            Table grown(m_slots.size() * 2);
             for (const Entry &x : m_slots)
                 if (x.value >= 0)
-                    grown[freeSlot(grown, x.key)] = x;
+                    grown[freeSlot(grown, x.hash)] = x;
             m_slots.swap(grown);
         }
-        Entry &x = m_slots[freeSlot(m_slots, k)];
-        x.key = k;
-        x.tail = std::uint32_t(m_tails.size());
-        if (k.size > 16)
-            m_tails.append(raw.substr(16));
+        const std::uint32_t h = hashOf(k, raw);
+        Entry &x = m_slots[freeSlot(m_slots, h)];
+        x.hash = h;
         x.value = value;
+        x.at = std::uint32_t(m_names.size());
+        x.size = k.size;
+        m_names.append(raw);
         ++m_count;
     }
 
 private:
+    // The first 16 bytes of a name as two words, and its size.
     struct Key {
         std::uint64_t w0 = 0, w1 = 0;
         std::uint32_t size = 0;
         bool operator==(const Key &o) const { return w0 == o.w0 && w1 == o.w1 && size == o.size; }
     };
-    struct alignas(32) Entry {
-        Key key;
-        std::uint32_t tail = 0; // bytes 16.. of the name, in m_tails
+    struct Entry {
+        std::uint32_t hash = 0;
         std::int32_t value = -1;
+        std::uint32_t at = 0;   // the name's bytes in m_names
+        std::uint32_t size = 0;
     };
-    static std::uint64_t hashOf(const Key &k)
+    static_assert(sizeof(Entry) == 16);
+    using Table = std::vector<Entry, PageAllocator<Entry>>;
+    // Over the whole name: names alike in their first 16 bytes are common.
+    static std::uint32_t hashOf(const Key &k, std::string_view raw)
     {
         std::uint64_t h = (k.w0 ^ (k.w1 * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xBF58476D1CE4E5B9ull;
-        return h ^ (h >> 31);
+        for (size_t i = 16; i < raw.size(); i += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, raw.data() + i, std::min<size_t>(8, raw.size() - i));
+            h = (h ^ w) * 0x94D049BB133111EBull;
+            h ^= h >> 29;
+        }
+        return std::uint32_t(h ^ (h >> 32));
     }
-    static std::size_t freeSlot(const std::vector<Entry> &table, const Key &k)
+    static std::size_t freeSlot(const Table &table, std::uint32_t h)
     {
         const std::size_t mask = table.size() - 1;
-        std::size_t i = hashOf(k) & mask;
+        std::size_t i = h & mask;
         while (table[i].value >= 0)
             i = (i + 1) & mask;
         return i;
@@ -268,7 +325,6 @@ private:
         std::memcpy(&k.w1, head + 8, 8);
         return k;
     }
-    // Objects often follow one another on one layer.
     void remember(const Key &k, std::string_view raw, std::int32_t value)
     {
         m_lastKey = k;
@@ -278,8 +334,8 @@ private:
 
     const char *m_data;
     size_t m_size;
-    std::string m_tails;
-    std::vector<Entry> m_slots = std::vector<Entry>(64);
+    std::string m_names;
+    Table m_slots = Table(64);
     std::size_t m_count = 0;
     Key m_lastKey;
     std::string_view m_lastRaw;
@@ -343,7 +399,8 @@ private:
     // is given back when it is passed on, and the findings do not add to
     // the peak of the read.
     struct Chunk {
-        static constexpr size_t kItems = (size_t(1) << 20) / sizeof(Item);
+        // Small enough that the run being passed on adds little to the peak.
+        static constexpr size_t kItems = (size_t(256) << 10) / sizeof(Item);
         Item *items = nullptr;
         size_t count = 0;
         void release()
@@ -452,11 +509,15 @@ size_t splitPoint(const char *data, size_t size, size_t from)
         return 0;
     const std::string_view head(data + from, (size - from) / 2);
     size_t entities = 0;
-    for (size_t i = head.find("\nENTITIES"); i != std::string_view::npos; i = head.find("\nENTITIES", i + 1))
+    // memmem: a plain search would stop at every line feed.
+    for (const char *at = static_cast<const char *>(::memmem(head.data(), head.size(), "\nENTITIES", 9)); at;
+         at = static_cast<const char *>(::memmem(at + 1, head.size() - size_t(at + 1 - head.data()), "\nENTITIES", 9))) {
+        const size_t i = size_t(at - head.data());
         if (i + 9 < head.size() && (head[i + 9] == '\n' || head[i + 9] == '\r')) {
             entities = from + i + 9;
             break;
         }
+    }
     if (!entities)
         return 0;
     // The first thread reads the header, the tables and the blocks, at
@@ -515,6 +576,7 @@ private:
     void onRecord(std::int32_t r);
     void onHeader(std::int32_t r);
     void onTableEntry(std::int32_t r);
+    void reserveLayers(std::int32_t tableRec);
     void onEntity(std::int32_t r, RecKind kind);
     void addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool paper, EntType type, LayerId layer);
     void onObject(std::int32_t r);
@@ -975,6 +1037,8 @@ void Parser::onRecord(std::int32_t r)
                     : ieq(name, "ENTITIES") ? Section::Entities
                     : ieq(name, "OBJECTS")  ? Section::Objects
                                             : Section::Other;
+        if (m_section == Section::Entities || m_section == Section::Blocks)
+            m_layerNames.expect(d.layerSlots.size());
         m_sectionName = QString::fromLatin1(name.data(), qsizetype(name.size())).toUpper().toStdString();
         if (m_section == Section::Header) {
             onHeader(r);
@@ -1043,8 +1107,9 @@ void Parser::onRecord(std::int32_t r)
         rec().kind = RecKind::EndSec;
         stripEndsec(r);
         // The layer names of the objects are not needed after them (and
-        // are found again if more objects follow).
-        if (m_section == Section::Entities || m_section == Section::Blocks)
+        // are found again if more objects follow); those of the blocks
+        // serve the objects after them.
+        if (m_section == Section::Entities)
             m_layerNames = RawNames(m_data, m_size);
         if (m_section == Section::Tables && d.tablesEndRec < 0)
             d.tablesEndRec = r;
@@ -1067,6 +1132,7 @@ void Parser::onRecord(std::int32_t r)
                 d.layerTableRec = r;
                 if (auto h = parseHandle(m_q.handle))
                     d.layerTableHandle = *h;
+                reserveLayers(r);
             }
         } else if (ieq(type, "ENDTAB")) {
             if (m_table.isEmpty())
@@ -1168,6 +1234,8 @@ void Parser::onHeader(std::int32_t r)
     d.version = Drawing::Impl::versionNumber(d.acadver);
     d.codePage = codePage;
     d.codec = std::make_unique<TextCodec>(d.version >= 1021, codePage);
+    // Raw names met so far were read with the codec before.
+    m_layerNames = RawNames(m_data, m_size);
     if (haveClayer)
         d.clayer = d.decode(clayer);
     if (d.isR2000Plus())
@@ -1182,6 +1250,27 @@ void Parser::onHeader(std::int32_t r)
     }
 }
 
+// Room for the layers the LAYER table says it holds (its group 70, which
+// the CAD application keeps at least at the count), so the lists do not
+// grow by copying; a count the rest of the file cannot hold is not
+// believed.
+void Parser::reserveLayers(std::int32_t tableRec)
+{
+    const std::string_view bytes = d.recBytes(tableRec);
+    scanGroups(bytes, d.fmt, m_groups);
+    const auto it = std::find_if(m_groups.begin(), m_groups.end(), [](const Group &g) { return g.code == 70; });
+    if (it == m_groups.end())
+        return;
+    const long long n = intValue(bytes, *it, d.fmt).value_or(0);
+    // A layer record takes some 40 bytes at the least.
+    if (n <= 0 || size_t(n) > (m_size - m_q.begin) / 40)
+        return;
+    d.layerSlots.reserve(d.layerSlots.size() + size_t(n));
+    d.order.reserve(d.order.size() + size_t(n));
+    d.byFolded.reserveEntries(size_t(n));
+    m_layerNames.expect(size_t(n));
+}
+
 void Parser::onTableEntry(std::int32_t r)
 {
     if (auto h = parseHandle(m_q.handle))
@@ -1190,21 +1279,25 @@ void Parser::onTableEntry(std::int32_t r)
         const QString name = d.decode(m_q.name);
         if (m_q.name.data() == nullptr || name.isEmpty())
             fail(m_q.begin, QStringLiteral("LAYER without a name"));
-        const QString folded = name.toCaseFolded();
+        const QString folded = NameIndex::folded(name);
         LayerId id = NoLayer;
-        auto it = d.byFolded.find(folded);
-        if (it != d.byFolded.end() && d.layerSlots[size_t(it->second)].rec < 0) {
-            id = it->second; // objects named it before the table did
+        const LayerId known = d.byFolded.find(folded);
+        if (known != NoLayer && d.layerSlots[size_t(known)].rec < 0) {
+            id = known; // objects named it before the table did
         } else {
             id = LayerId(d.layerSlots.size());
             d.layerSlots.emplace_back();
-            if (it == d.byFolded.end())
-                d.byFolded.emplace(folded, id);
+            if (known == NoLayer)
+                d.byFolded.set(folded, id, name);
         }
         Slot &s = d.layerSlots[size_t(id)];
         s.name = name;
-        s.folded = folded;
         s.rec = r;
+        // Objects naming it with the same bytes find it without decoding
+        // and folding their names (the layer those names find, which is
+        // the first of that name).
+        if (!name.trimmed().isEmpty() && m_layerNames.find(m_q.name) < 0)
+            m_layerNames.add(m_q.name, d.byFolded.find(folded));
         d.order.push_back(id);
         // Values the model reads must be sound.
         const std::string_view bytes = d.recBytes(r);
@@ -1215,8 +1308,6 @@ void Parser::onTableEntry(std::int32_t r)
                     fail(m_q.begin + g.begin,
                          QStringLiteral("invalid integer value for group code %1").arg(g.code));
         d.readLayerRecord(id, m_groups, false);
-        if (s.handle)
-            d.layerByHandle.emplace(s.handle, id);
     } else if (m_table == QLatin1String("LTYPE") && ieq(m_q.type, "LTYPE")) {
         d.linetypes.push_back(d.decode(m_q.name));
     } else if (m_table == QLatin1String("BLOCK_RECORD") && ieq(m_q.type, "BLOCK_RECORD")) {
@@ -1245,7 +1336,7 @@ void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool 
     const EntityId id = EntityId(d.ents.size());
     Ent e;
     e.rec = r;
-    e.handle = handle;
+    e.setHandle(handle);
     e.layer = layer;
     m_maxHandle = std::max(m_maxHandle, handle);
     if (paper)
@@ -1257,7 +1348,6 @@ void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool 
         const bool sub = type == EntType::Attrib || type == EntType::Vertex || type == EntType::Seqend;
         if (sub && m_openParent != NoEntity) {
             e.flags |= EntSub;
-            e.parent = m_openParent;
             if (type == EntType::Seqend)
                 m_openParent = NoEntity;
         } else {
@@ -1427,7 +1517,7 @@ void Parser::finish()
         if (d.layerSlots[size_t(zero)].rec < 0)
             d.order.insert(d.order.begin(), zero);
         d.order.insert(d.order.end(), implicit.begin(), implicit.end());
-        const QString continuous = d.continuousName();
+        const std::int32_t continuous = d.linetypeText(d.continuousName());
         for (Slot &s : d.layerSlots)
             if (s.rec < 0)
                 s.linetype = continuous;
@@ -1437,8 +1527,8 @@ void Parser::finish()
     d.nextHandle = std::max(d.nextHandle, m_maxHandle + 1);
     for (size_t i = 0; i < d.ents.size(); ++i) {
         Ent &e = d.ents[i];
-        if (e.handle == 0) {
-            e.handle = d.nextHandle++;
+        if (e.handle() == 0) {
+            e.setHandle(d.nextHandle++);
             e.flags |= EntSynthHandle;
         }
     }

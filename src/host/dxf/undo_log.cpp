@@ -43,7 +43,6 @@ void UndoLog::slot(LayerId id)
     const Slot &s = m_d.layerSlots[size_t(id)];
     SlotEntry e{id, {}};
     e.slot.name = s.name;
-    e.slot.folded = s.folded;
     e.slot.rec = s.rec;
     e.slot.erased = s.erased;
     e.slot.flags = s.flags;
@@ -67,8 +66,8 @@ void UndoLog::folded(const QString &key)
     if (!recording())
         return;
     FoldedEntry e{key, std::nullopt};
-    if (auto it = m_d.byFolded.find(key); it != m_d.byFolded.end())
-        e.value = it->second;
+    if (const LayerId id = m_d.byFolded.find(key); id != NoLayer)
+        e.value = id;
     add(std::move(e));
 }
 
@@ -77,8 +76,9 @@ void UndoLog::layerHandle(std::uint64_t handle)
     if (!recording())
         return;
     HandleEntry e{handle, std::nullopt};
-    if (auto it = m_d.layerByHandle.find(handle); it != m_d.layerByHandle.end())
-        e.value = it->second;
+    const QHash<std::uint64_t, LayerId> &handles = m_d.layerHandles();
+    if (const auto it = handles.constFind(handle); it != handles.cend())
+        e.value = it.value();
     add(e);
 }
 
@@ -156,6 +156,31 @@ void swapEntry(Map &map, const Key &key, std::optional<Value> &kept)
     kept = std::move(now);
 }
 
+void swapEntry(NameIndex &index, const QString &key, std::optional<LayerId> &kept)
+{
+    std::optional<LayerId> now;
+    if (const LayerId id = index.find(key); id != NoLayer) {
+        now = id;
+        index.remove(key);
+    }
+    if (kept)
+        index.set(key, *kept);
+    kept = now;
+}
+
+template <typename Key, typename Value>
+void swapEntry(QHash<Key, Value> &map, const Key &key, std::optional<Value> &kept)
+{
+    std::optional<Value> now;
+    if (const auto it = map.constFind(key); it != map.cend()) {
+        now = it.value();
+        map.remove(key);
+    }
+    if (kept)
+        map.insert(key, *kept);
+    kept = std::move(now);
+}
+
 } // namespace
 
 void UndoLog::toggle(Entry &entry)
@@ -181,7 +206,6 @@ void UndoLog::toggle(Entry &entry)
             } else if constexpr (std::is_same_v<T, SlotEntry>) {
                 Slot &cur = d.layerSlots[size_t(e.id)];
                 std::swap(cur, e.slot);
-                std::swap(cur.refs, e.slot.refs); // the refs stay where they are
             } else if constexpr (std::is_same_v<T, LinkEntry>) {
                 const LayerId now = d.ents[size_t(e.e)].layer;
                 d.unlinkRef(e.e);
@@ -190,7 +214,7 @@ void UndoLog::toggle(Entry &entry)
             } else if constexpr (std::is_same_v<T, FoldedEntry>) {
                 swapEntry(d.byFolded, e.key, e.value);
             } else if constexpr (std::is_same_v<T, HandleEntry>) {
-                swapEntry(d.layerByHandle, e.handle, e.value);
+                swapEntry(d.layerHandles(), e.handle, e.value);
             } else if constexpr (std::is_same_v<T, OrderEntry>) {
                 if (e.present) {
                     e.id = d.order[size_t(e.index)];

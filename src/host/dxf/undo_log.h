@@ -35,7 +35,7 @@ public:
 
     // ---- recording: each called just before the location changes ---------
     void record(std::int32_t r);          // a record's bytes or its deleted flag
-    void slot(LayerId id);                // a layer's cached fields (not its refs)
+    void slot(LayerId id);                // a layer's cached fields
     void link(EntityId e);                // an object about to leave its layer
     void folded(const QString &key);      // an entry of the name index
     void layerHandle(std::uint64_t handle);
@@ -71,7 +71,7 @@ private:
     };
     struct SlotEntry {
         LayerId id;
-        Slot slot; // refs left empty
+        Slot slot;
     };
     struct LinkEntry {
         EntityId e;
