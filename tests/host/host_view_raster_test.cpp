@@ -20,10 +20,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
 #include <limits>
+#include <map>
 #include <set>
 
 using namespace hosttest;
@@ -165,6 +167,22 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
             }
             items.finish();
             ASSERT_EQ(items.size(), expected.size());
+            // The box of each layer pair, exactly the union of its pieces' boxes.
+            std::map<std::pair<host::LayerId, host::LayerId>, std::array<double, 4>> unions;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const QRectF b = items.box(i);
+                const std::array<double, 4> e{b.left(), b.top(), b.right(), b.bottom()};
+                if (!std::all_of(e.begin(), e.end(), [](double v) { return std::isfinite(v); })
+                    || !std::isfinite(items.item(i).x0))
+                    continue;
+                auto [u, added] = unions.emplace(std::make_pair(items.item(i).layer, items.item(i).topLayer), e);
+                if (!added)
+                    u->second = {std::min(u->second[0], e[0]), std::min(u->second[1], e[1]),
+                                 std::max(u->second[2], e[2]), std::max(u->second[3], e[3])};
+            }
+            ASSERT_EQ(items.layerBoxes().size(), unions.size());
+            for (const host::ViewItems::LayerBox &lb : items.layerBoxes())
+                EXPECT_EQ((std::array<double, 4>{lb.x0, lb.y0, lb.x1, lb.y1}), unions.at({lb.layer, lb.topLayer}));
             // Made on three threads, the same pieces in the same order.
             host::ViewItems threaded;
             threaded.build(*d, d->layoutEntities(layout), 3);

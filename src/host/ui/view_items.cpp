@@ -352,23 +352,29 @@ void ViewItems::finish()
 
 void ViewItems::findLayerBoxes()
 {
-    // The boxes by layer pair: a piece whose float box (which holds its
-    // exact one) lies within the pair's box so far adds nothing.
+    // First the union of the float boxes of each layer pair.  The float box
+    // of a piece rounds its exact one outwards, the larger for the larger,
+    // so the piece that reaches furthest to a side has its float box on
+    // that side of the union: the exact box of a pair is that of the pieces
+    // whose float boxes touch its float union, read second.
     m_layerBoxes.clear();
+    struct Floats {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Floats> floats;
+    std::vector<std::uint32_t> pairOf(m_items.size(), ~0u);
     std::unordered_map<std::uint64_t, std::uint32_t> pairs;
     std::vector<std::int32_t> byLayer;
     std::uint64_t lastKey = ~std::uint64_t(0);
-    LayerBox *last = nullptr;
+    std::uint32_t at = 0;
     for (size_t i = 0; i < m_items.size(); ++i) {
         const Item &it = m_items[i];
         if (!std::isfinite(it.x0) || !std::isfinite(it.y0) || !std::isfinite(it.x1) || !std::isfinite(it.y1))
             continue;
         const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
-        bool fresh = false;
         if (key != lastKey) {
             // A piece on its object's own layer, the usual case, finds its
-            // box by the layer's number; other pairs through the table.
-            std::uint32_t at = 0;
+            // pair by the layer's number; other pairs through the table.
             const bool own = it.layer == it.topLayer && it.layer >= 0 && it.layer < (1 << 24);
             if (own && size_t(it.layer) >= byLayer.size())
                 byLayer.resize(size_t(it.layer) + 1, -1);
@@ -385,23 +391,30 @@ void ViewItems::findLayerBoxes()
                 LayerBox b;
                 b.layer = it.layer;
                 b.topLayer = it.topLayer;
+                b.x0 = b.y0 = std::numeric_limits<double>::infinity();
+                b.x1 = b.y1 = -std::numeric_limits<double>::infinity();
                 m_layerBoxes.push_back(b);
-                fresh = true;
+                floats.push_back({it.x0, it.y0, it.x1, it.y1});
             }
             lastKey = key;
-            last = &m_layerBoxes[at];
         }
-        if (!fresh && it.x0 > last->x0 && it.x1 < last->x1 && it.y0 > last->y0 && it.y1 < last->y1)
-            continue;
-        const QRectF r = box(i);
-        if (fresh) {
-            last->x0 = r.left(), last->y0 = r.top(), last->x1 = r.right(), last->y1 = r.bottom();
-            continue;
-        }
-        last->x0 = std::min(last->x0, r.left()), last->y0 = std::min(last->y0, r.top());
-        last->x1 = std::max(last->x1, r.right()), last->y1 = std::max(last->y1, r.bottom());
+        pairOf[i] = at;
+        Floats &f = floats[at];
+        f.x0 = std::min(f.x0, it.x0), f.y0 = std::min(f.y0, it.y0);
+        f.x1 = std::max(f.x1, it.x1), f.y1 = std::max(f.y1, it.y1);
     }
-
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (pairOf[i] == ~0u)
+            continue;
+        const Item &it = m_items[i];
+        const Floats &f = floats[pairOf[i]];
+        if (it.x0 != f.x0 && it.y0 != f.y0 && it.x1 != f.x1 && it.y1 != f.y1)
+            continue;
+        LayerBox &b = m_layerBoxes[pairOf[i]];
+        const QRectF r = box(i);
+        b.x0 = std::min(b.x0, r.left()), b.y0 = std::min(b.y0, r.top());
+        b.x1 = std::max(b.x1, r.right()), b.y1 = std::max(b.y1, r.bottom());
+    }
 }
 
 void ViewItems::buildGrid()
