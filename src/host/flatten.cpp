@@ -285,7 +285,8 @@ void flattenText(Context &ctx, const Inherit &in, LayerId layer, int color, cons
     const QString text = plain ? *plain : plainText(g.text, mtext);
     const double h = g.height > 0 ? g.height : 2.5;
     const double rot = mirror ? 180 - g.rotation : g.rotation;
-    const QPointF dir(std::cos(rot * kDeg), std::sin(rot * kDeg));
+    // (Most texts are not turned: no trigonometry for them.)
+    const QPointF dir(rot == 0 ? 1.0 : std::cos(rot * kDeg), rot == 0 ? 0.0 : std::sin(rot * kDeg));
     const QPointF up(-dir.y(), dir.x());
     auto mirrored = [&](const Point &p) { return QPointF(mirror ? -p.x : p.x, p.y); };
     const QPointF ins = g.points.empty() ? QPointF() : mirrored(g.points.front());

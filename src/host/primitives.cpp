@@ -36,8 +36,10 @@ void BoundsBuilder::add(const Primitive &p)
     case Primitive::Kind::Text: {
         const double len = p.height * p.widthFactor * 0.8 * p.text.size();
         const double a = p.rotation * M_PI / 180.0;
-        const QPointF dir(std::cos(a), std::sin(a));
-        const QPointF up(-std::sin(a), std::cos(a));
+        // Most texts are not turned: no trigonometry for them.
+        const double c = a == 0 ? 1.0 : std::cos(a), s = a == 0 ? 0.0 : std::sin(a);
+        const QPointF dir(c, s);
+        const QPointF up(-s, c);
         add(p.position);
         add(p.position + dir * len);
         add(p.position + up * p.height);
