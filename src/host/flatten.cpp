@@ -67,7 +67,7 @@ struct Flattener::State {
     {
         auto it = blocks.find(name);
         if (it == blocks.end())
-            it = blocks.emplace(name, BlockUse{drawing.blockEntities(name), drawing.blockBasePoint(name)}).first;
+            it = blocks.emplace(name, BlockUse{drawing.blockEntities(name), drawing.blockBasePoint(name), 0, {}}).first;
         return it->second;
     }
 };

@@ -551,8 +551,9 @@ TEST(DrawingBeforeChange, RunsBeforeEveryKindOfChangeWhileTheDrawingIsAsItWas)
         auto d = host::Drawing::fromBytes(hosttest::testDrawing());
         // Something to undo and to redo.
         d->setEntityColor(entity(*d, "102"), 5);
-        if (std::string(c.name) == "redo")
+        if (std::string(c.name) == "redo") {
             ASSERT_TRUE(d->undo());
+        }
         const QByteArray before = d->toBytes();
         int calls = 0;
         QByteArray seen;

@@ -6,16 +6,6 @@
 
 namespace host {
 
-namespace {
-
-bool finiteRect(const QRectF &r)
-{
-    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right())
-           && std::isfinite(r.bottom());
-}
-
-} // namespace
-
 void ItemGrid::clear()
 {
     m_cols = m_rows = 0;
