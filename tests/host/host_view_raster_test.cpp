@@ -393,15 +393,20 @@ protected:
         return dxfFromLines(l);
     }
 
-    // A host window of 700 x 500 showing manySmallObjects().
-    std::shared_ptr<host::Host> startOnManySmallObjects()
+    // A host window of 700 x 500 showing the drawing written to a file.
+    std::shared_ptr<host::Host> startShowing(const QString &file, const QByteArray &dxf)
     {
-        auto h = registry->start({writeFile(QStringLiteral("many.dxf"), manySmallObjects())});
+        auto h = registry->start({writeFile(file, dxf)});
         if (h && h->window()) {
             h->window()->resize(700, 500);
             QApplication::processEvents();
         }
         return h;
+    }
+
+    std::shared_ptr<host::Host> startOnManySmallObjects()
+    {
+        return startShowing(QStringLiteral("many.dxf"), manySmallObjects());
     }
 
     // Pixels where one channel stands out (smoothed edges are blended with
@@ -632,12 +637,9 @@ protected:
 
     std::shared_ptr<host::Host> startInBackground()
     {
-        auto h = registry->start({writeFile(QStringLiteral("lines.dxf"), manyLines())});
-        if (h && h->window()) {
-            h->window()->resize(700, 500);
-            QApplication::processEvents();
+        auto h = startShowing(QStringLiteral("lines.dxf"), manyLines());
+        if (h && h->window())
             h->window()->view()->setBackgroundFrom(1);
-        }
         return h;
     }
 
