@@ -152,6 +152,20 @@ private:
     DocumentPtr m_document;
 };
 
+// What one layer's property reads give, as a whole-table read hands it over.
+struct LayerProperties {
+    QString Name;
+    bool LayerOn = false;
+    bool Freeze = false;
+    bool Lock = false;
+    int Color = 0;
+    QString Linetype;
+    int Lineweight = 0;
+    QString PlotStyleName;
+    bool Plottable = false;
+    bool ViewportDefault = false;
+};
+
 class AcadLayers {
 public:
     virtual ~AcadLayers() = default;
@@ -159,6 +173,16 @@ public:
     virtual LayerPtr Item(long index) const = 0;         // 0-based
     virtual LayerPtr Item(const QString &name) const = 0; // ignoring letter case
     virtual LayerPtr Add(const QString &name) = 0;
+    // The properties of the layers 0 .. count-1 in one call, for a host that
+    // can answer so: `out` then holds `count` elements, element i what
+    // Item(i)'s property reads give, and the answer is true.  False (this
+    // default) leaves `out` alone: the caller reads layer by layer.
+    virtual bool ReadProperties(long count, std::vector<LayerProperties> &out) const
+    {
+        (void)count;
+        (void)out;
+        return false;
+    }
 };
 
 class AcadLayer {

@@ -66,6 +66,10 @@ void Program::pu_subAcadGetLayersState()
         const acad::LayersPtr layers = gAcadDoc->Layers();
         if (!layers)
             throw objectNotSet();
+        // The whole table in one call where the host offers it, else layer
+        // by layer.
+        if (layers->ReadProperties(n, gLayersState.elements()))
+            return;
         for (int i = 1; i <= n; ++i) {
             const acad::LayerPtr layer = layers->Item(static_cast<long>(i - 1));
             if (!layer)

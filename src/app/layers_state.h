@@ -1,6 +1,8 @@
 // The in-memory copy of the active drawing's layer table.
 #pragma once
 
+#include "acad/acad.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,19 +10,11 @@
 
 namespace app {
 
-// One layer as last read from the drawing; fields in their declared order.
-struct typLayerState {
-    QString Name;
-    bool LayerOn = false;
-    bool Freeze = false;          // frozen in all viewports
-    bool Lock = false;
-    std::int32_t Color = 0;       // colour index number
-    QString Linetype;
-    std::int32_t Lineweight = 0;  // hundredths of a millimetre, -3 default
-    QString PlotStyleName;
-    bool Plottable = false;
-    bool ViewportDefault = false; // frozen in new viewports
-};
+// One layer as last read from the drawing: Name, LayerOn, Freeze (frozen in
+// all viewports), Lock, Color (colour index number), Linetype, Lineweight
+// (hundredths of a millimetre, -3 default), PlotStyleName, Plottable,
+// ViewportDefault (frozen in new viewports), in this order.
+using typLayerState = acad::LayerProperties;
 
 // gLayersState: elements 1 to n in the drawing's layer order (element i is
 // the layer at position i - 1).  Replaced as a whole by every rebuild.
@@ -40,6 +34,9 @@ public:
         m_items.assign(static_cast<size_t>(n > 0 ? n : 0), typLayerState{});
         ++m_generation;
     }
+    // Elements 1 to n as one array (index i - 1), for filling right after
+    // ReDim.
+    std::vector<typLayerState> &elements() { return m_items; }
     void Erase()
     {
         m_items.clear();

@@ -183,6 +183,30 @@ public:
         auto d = lockDrawing(m_drawing);
         return std::make_shared<HostLayer>(m_drawing, d->drawing().addLayer(name));
     }
+    // The table straight from the drawing: one lock, no object a layer.
+    bool ReadProperties(long count, std::vector<acad::LayerProperties> &out) const override
+    {
+        auto d = lockDrawing(m_drawing);
+        const Drawing &dr = d->drawing();
+        out.resize(static_cast<size_t>(std::max(count, 0L)));
+        for (long i = 0; i < count; ++i) {
+            if (i >= dr.layerCount())
+                fail(err::InvalidIndex, QT_TRANSLATE_NOOP("host::AcadError", "Invalid index"));
+            const LayerId id = dr.layerAt(static_cast<int>(i));
+            acad::LayerProperties &s = out[static_cast<size_t>(i)];
+            s.Name = dr.layerName(id);
+            s.Linetype = dr.layerLinetype(id);
+            s.PlotStyleName = dr.layerPlotStyleName(id);
+            s.Freeze = dr.layerFrozen(id);
+            s.LayerOn = dr.layerOn(id);
+            s.Lock = dr.layerLocked(id);
+            s.ViewportDefault = dr.layerFrozenInNewViewports(id);
+            s.Plottable = dr.layerPlottable(id);
+            s.Color = dr.layerColor(id);
+            s.Lineweight = dr.layerLineweight(id);
+        }
+        return true;
+    }
 
 private:
     std::weak_ptr<OpenDrawing> m_drawing;
