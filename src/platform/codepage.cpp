@@ -32,12 +32,17 @@ struct Tables {
 
     Tables()
     {
-        // A fresh decoder for every code: an error sticks to a decoder.
-        auto decodeOne = [](const char *bytes, qsizetype n) -> char16_t {
-            QStringDecoder decoder("windows-31j");
+        // One decoder for the codes in a row while each gives one character;
+        // after anything else (an error sticks to a decoder, a code it takes
+        // as unfinished would run into the next) a fresh one.  Making a
+        // decoder costs more than decoding a code.
+        QStringDecoder decoder("windows-31j");
+        auto decodeOne = [&decoder](const char *bytes, qsizetype n) -> char16_t {
             const QString s = decoder.decode(QByteArrayView(bytes, n));
-            if (decoder.hasError() || s.size() != 1 || s.at(0) == QChar::ReplacementCharacter)
+            if (decoder.hasError() || s.size() != 1 || s.at(0) == QChar::ReplacementCharacter) {
+                decoder = QStringDecoder("windows-31j");
                 return 0;
+            }
             return s.at(0).unicode();
         };
         for (int b = 0; b < 256; ++b) {
