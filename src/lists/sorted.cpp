@@ -1,4 +1,5 @@
 #include "lists/sorted.h"
+#include "lists/ascii_order.h"
 
 #include <QCollatorSortKey>
 #include <QComboBox>
@@ -60,6 +61,12 @@ std::vector<qsizetype> sortedOrder(const QStringList &names)
     if (names.size() < 2)
         return order;
     const QCollator collator = nameCollator();
+    // Names of ASCII characters only are sorted by a table of the collator's
+    // weights, without a key each.
+    if (const AsciiOrder *ascii = AsciiOrder::of(collator)) {
+        if (std::optional<std::vector<qsizetype>> byTable = ascii->sortedOrder(names))
+            return std::move(*byTable);
+    }
     std::vector<QCollatorSortKey> keys;
     keys.reserve(names.size());
     for (const QString &name : names)
