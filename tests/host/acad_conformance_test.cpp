@@ -243,6 +243,43 @@ TEST_F(AcadConformance, LayerPropertiesReadBackAndValuesAreValidated)
     EXPECT_EQ(linetypes, (QStringList{"ByBlock", "ByLayer", "Continuous", "DASHED"}));
 }
 
+TEST_F(AcadConformance, WholeTableReadGivesWhatEachLayerReads)
+{
+    auto door = layers->Item(QStringLiteral("A-DOOR"));
+    door->setColor(30);
+    door->setLineweight(50);
+    door->setLinetype(QStringLiteral("DASHED"));
+    door->setFreeze(true);
+    door->setPlottable(false);
+    door->setViewportDefault(true);
+
+    const long n = layers->Count();
+    std::vector<acad::LayerProperties> all;
+    ASSERT_TRUE(layers->ReadProperties(n, all));
+    ASSERT_EQ(all.size(), size_t(n));
+    for (long i = 0; i < n; ++i) {
+        const auto layer = layers->Item(i);
+        const acad::LayerProperties &p = all[size_t(i)];
+        SCOPED_TRACE(layer->Name().toStdString());
+        EXPECT_EQ(p.Name, layer->Name());
+        EXPECT_EQ(p.LayerOn, layer->LayerOn());
+        EXPECT_EQ(p.Freeze, layer->Freeze());
+        EXPECT_EQ(p.Lock, layer->Lock());
+        EXPECT_EQ(p.Color, layer->Color());
+        EXPECT_EQ(p.Linetype, layer->Linetype());
+        EXPECT_EQ(p.Lineweight, layer->Lineweight());
+        EXPECT_EQ(p.PlotStyleName, layer->PlotStyleName());
+        EXPECT_EQ(p.Plottable, layer->Plottable());
+        EXPECT_EQ(p.ViewportDefault, layer->ViewportDefault());
+    }
+    const auto &d = all[3];
+    EXPECT_TRUE(d.Name == "A-DOOR" && d.Color == 30 && d.Lineweight == 50 && d.Freeze && !d.Plottable
+                && d.ViewportDefault);
+
+    // More layers than the table holds: the index error of Item.
+    EXPECT_EQ(errorOf([&] { layers->ReadProperties(n + 1, all); }), err::InvalidIndex);
+}
+
 TEST_F(AcadConformance, SelectAllWithFilters)
 {
     struct Case {
@@ -430,6 +467,8 @@ TEST_F(AcadConformance, ClosedDrawingsAndNoDrawing)
     EXPECT_EQ(errorOf([&] { entity->Handle(); }), err::NoDocument);
     EXPECT_EQ(errorOf([&] { set->Count(); }), err::NoDocument);
     EXPECT_EQ(errorOf([&] { layers->Count(); }), err::NoDocument);
+    std::vector<acad::LayerProperties> all;
+    EXPECT_EQ(errorOf([&] { layers->ReadProperties(1, all); }), err::NoDocument);
     EXPECT_EQ(app->Caption(), "Lamoria Drawing Host");
 }
 
