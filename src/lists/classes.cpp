@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_set>
 
 namespace lists {
 
@@ -263,14 +262,73 @@ FirstClasses firstClassesPlain(const QString &text, const QString &delimiter)
     return out;
 }
 
-// A plain hash of a text's UTF-16 units (the class texts of a big
-// drawing are tens of thousands).
-struct TextHash {
-    size_t operator()(const QString &s) const noexcept
+// A set of texts (views of texts kept elsewhere) in one table, without an
+// allocation per text: the class texts of a big drawing are tens of
+// thousands.
+class TextSet {
+public:
+    explicit TextSet(size_t expected)
     {
-        return std::hash<std::u16string_view>()(std::u16string_view(QStringView(s).utf16(), size_t(s.size())));
+        size_t n = 16;
+        while (n < expected * 2)
+            n *= 2;
+        m_slots.resize(n);
     }
+    // True when the text was not in the set and is now.
+    bool insert(QStringView text)
+    {
+        if (m_count * 2 >= m_slots.size())
+            grow();
+        const size_t h = hashOf(text);
+        for (size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot &slot = m_slots[i];
+            if (!slot.used) {
+                slot = Slot{h, text, true};
+                ++m_count;
+                return true;
+            }
+            if (slot.hash == h && slot.text == text)
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        QStringView text;
+        bool used = false;
+    };
+    static size_t hashOf(QStringView text)
+    {
+        return std::hash<std::u16string_view>()(std::u16string_view(text.utf16(), size_t(text.size())));
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot &slot : old) {
+            if (!slot.used)
+                continue;
+            size_t i = slot.hash & (m_slots.size() - 1);
+            while (m_slots[i].used)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = slot;
+        }
+    }
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
+
+// True when a text is its own case folding without looking it up: ASCII
+// without capital letters.
+bool foldsToItself(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -298,17 +356,24 @@ void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel)
         // (adding thousands one by one would shift the list each time).  A
         // text met before as it is needs no case folding.
         QComboBox *cbo = classCombo(p, iLevel);
-        std::unordered_set<QString, TextHash> seen;
-        seen.reserve(size_t(cbo->count()) + found.matches.size() / 4);
+        // The folded texts that are not views of sNames are kept here.
+        std::vector<QString> folded;
+        folded.reserve(size_t(cbo->count()));
+        TextSet seen(size_t(cbo->count()) + found.matches.size() / 4);
         for (int i = 0; i < cbo->count(); ++i)
-            seen.insert(cbo->itemText(i).toCaseFolded());
-        std::unordered_set<std::u16string_view> met;
+            seen.insert(folded.emplace_back(cbo->itemText(i).toCaseFolded()));
+        TextSet met(found.matches.size() / 4);
+        // Views into the folded texts stay valid as the vector grows: each
+        // text keeps its own buffer.
+        std::vector<QString> foldedHere;
         QStringList add;
         for (const auto &[start, length] : found.matches) {
             const QStringView cls = QStringView(sNames).mid(start, length - 1);
-            if (!met.insert(std::u16string_view(cls.utf16(), size_t(cls.size()))).second)
+            if (!met.insert(cls))
                 continue;
-            if (seen.insert(cls.toString().toCaseFolded()).second)
+            const QStringView key =
+                foldsToItself(cls) ? cls : QStringView(foldedHere.emplace_back(cls.toString().toCaseFolded()));
+            if (seen.insert(key))
                 add.append(cls.toString());
         }
         const int current = cbo->currentIndex();
