@@ -262,9 +262,16 @@ FirstClasses firstClassesPlain(const QString &text, const QString &delimiter)
     return out;
 }
 
+char16_t asciiLower(char16_t c)
+{
+    return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
+}
+
 // A set of texts (views of texts kept elsewhere) in one table, without an
 // allocation per text: the class texts of a big drawing are tens of
-// thousands.
+// thousands.  With IgnoreAsciiCase, texts that differ only in the case of
+// ASCII letters are one.
+template <bool IgnoreAsciiCase>
 class TextSet {
 public:
     explicit TextSet(size_t expected)
@@ -287,7 +294,7 @@ public:
                 ++m_count;
                 return true;
             }
-            if (slot.hash == h && slot.text == text)
+            if (slot.hash == h && equal(slot.text, text))
                 return false;
         }
     }
@@ -300,7 +307,24 @@ private:
     };
     static size_t hashOf(QStringView text)
     {
-        return std::hash<std::u16string_view>()(std::u16string_view(text.utf16(), size_t(text.size())));
+        size_t h = 1469598103934665603ull; // FNV-1a over the units
+        for (const QChar c : text) {
+            h ^= IgnoreAsciiCase ? asciiLower(c.unicode()) : c.unicode();
+            h *= 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+    static bool equal(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        if (!IgnoreAsciiCase)
+            return a == b;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode()))
+                return false;
+        }
+        return true;
     }
     void grow()
     {
@@ -319,12 +343,10 @@ private:
     size_t m_count = 0;
 };
 
-// True when a text is its own case folding without looking it up: ASCII
-// without capital letters.
-bool foldsToItself(QStringView text)
+bool isAscii(QStringView text)
 {
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
+        if (c.unicode() >= 0x80)
             return false;
     }
     return true;
@@ -356,23 +378,24 @@ void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel)
         // (adding thousands one by one would shift the list each time).  A
         // text met before as it is needs no case folding.
         QComboBox *cbo = classCombo(p, iLevel);
-        // The folded texts that are not views of sNames are kept here.
+        // The texts by their case folding.  An ASCII text is its own key
+        // (its folding is its letters in lower case, which the set ignores);
+        // any other is folded once per spelling, the folding kept here.  A
+        // QString's characters stay where they are when the vector grows.
         std::vector<QString> folded;
-        folded.reserve(size_t(cbo->count()));
-        TextSet seen(size_t(cbo->count()) + found.matches.size() / 4);
+        TextSet<true> seen(size_t(cbo->count()) + found.matches.size() / 4);
         for (int i = 0; i < cbo->count(); ++i)
             seen.insert(folded.emplace_back(cbo->itemText(i).toCaseFolded()));
-        TextSet met(found.matches.size() / 4);
-        // Views into the folded texts stay valid as the vector grows: each
-        // text keeps its own buffer.
-        std::vector<QString> foldedHere;
+        TextSet<false> metOutsideAscii(16);
         QStringList add;
         for (const auto &[start, length] : found.matches) {
             const QStringView cls = QStringView(sNames).mid(start, length - 1);
-            if (!met.insert(cls))
-                continue;
-            const QStringView key =
-                foldsToItself(cls) ? cls : QStringView(foldedHere.emplace_back(cls.toString().toCaseFolded()));
+            QStringView key = cls;
+            if (!isAscii(cls)) {
+                if (!metOutsideAscii.insert(cls))
+                    continue;
+                key = folded.emplace_back(cls.toString().toCaseFolded());
+            }
             if (seen.insert(key))
                 add.append(cls.toString());
         }

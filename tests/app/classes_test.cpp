@@ -105,6 +105,22 @@ TEST_F(Classes, CombosHoldEachClassOnceIgnoringCase)
     EXPECT_EQ(classTexts(2), L({"1", "2", "3"}));
 }
 
+// The same beyond ASCII: a letter with its accent in either case is one
+// class, and so are the Kelvin sign and the "K" it folds to, the spelling
+// met first standing for both.
+TEST_F(Classes, ClassesBeyondAsciiAreOnceIgnoringCase)
+{
+    startNames(L({"\u00c4-1", "K-1", "\u58c1-1", "\u00e4-2", "\u212a-2", "\u58c1-2", "k-3"}));
+    const QStringList first = classTexts(1);
+    EXPECT_EQ(first.size(), 4) << first.join(u' ').toStdString(); // with "0"
+    EXPECT_EQ(first.count(QStringLiteral("\u00c4")), 1);
+    EXPECT_EQ(first.count(QStringLiteral("K")), 1);
+    EXPECT_EQ(first.count(QStringLiteral("\u58c1")), 1);
+    EXPECT_FALSE(first.contains(QStringLiteral("\u00e4")) || first.contains(QStringLiteral("\u212a"))
+                 || first.contains(QStringLiteral("k")));
+    EXPECT_EQ(classTexts(2), L({"1", "2", "3"}));
+}
+
 // ---- escaped delimiter, count, split, pattern --------------------------------
 
 TEST(ClassText, EscapedDelimiter)
