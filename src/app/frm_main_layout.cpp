@@ -2,6 +2,7 @@
 #include "app/frm_main.h"
 #include "app/frm_main_p.h"
 #include "app/program.h"
+#include "app/text_list_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,10 +48,14 @@ QLabel *label(QWidget *parent, const QString &name, const QString &caption)
     return l;
 }
 
-QComboBox *combo(QWidget *parent, const QString &name, bool editable)
+// A combo; one that may hold a name per layer keeps its entries in a
+// TextListModel.
+QComboBox *combo(QWidget *parent, const QString &name, bool editable, bool manyEntries = false)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(name);
+    if (manyEntries)
+        c->setModel(new TextListModel(c));
     c->setEditable(editable);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMaxVisibleItems(20);
@@ -136,7 +141,7 @@ void FrmMain::buildControls()
     LblLayer = label(FraLayer, QStringLiteral("LblLayer"), QStringLiteral("画　層"));
     LblLayer->setAlignment(Qt::AlignCenter);
     place(LblLayer, 60, 150, 780, 270);
-    CboLayer = combo(FraLayer, QStringLiteral("CboLayer"), true);
+    CboLayer = combo(FraLayer, QStringLiteral("CboLayer"), true, true);
     CboLayer->setToolTip(QStringLiteral("画層名リスト"));
     place(CboLayer, 945, 120, 5700, 330);
     CmdLayerAll = button(FraLayer, "CmdLayerAll", QStringLiteral("(&ALL)"));
@@ -156,7 +161,7 @@ void FrmMain::buildControls()
     LblItem->setToolTip(QStringLiteral("ダブルクリックで（ALL）を指定します。"));
     place(LblItem, 60, 150, 840, 270);
     for (int i = 0; i < 4; ++i) {
-        CboItem[i] = combo(FraItem, QStringLiteral("CboItem%1").arg(i + 1), true);
+        CboItem[i] = combo(FraItem, QStringLiteral("CboItem%1").arg(i + 1), true, true);
         CboItem[i]->setToolTip(QStringLiteral("画層名分類%1のリスト")
                                    .arg(QString(QChar(0xFF11 + i)))); // full-width digit
     }

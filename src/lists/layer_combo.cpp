@@ -1,6 +1,7 @@
 #include "lists/layer_combo.h"
 #include "app/frm_main.h"
 #include "app/program.h"
+#include "app/text_list_model.h"
 #include "lists/acad_checks.h"
 #include "lists/classes.h"
 #include "lists/lists.h"
@@ -111,7 +112,7 @@ void pu_subSetCboLayers(app::Program &p)
         names.reserve(p.gLayersState.UBound());
         for (const int i : sortedLayerOrder(p))
             names.append(p.gLayersState(i).Name);
-        cbo->insertItems(cbo->count(), names);
+        app::insertComboTexts(cbo, cbo->count(), names);
         cbo->setCurrentIndex(0);
         cbo->blockSignals(false);
         // The layer buttons follow the new selection ("(ALL)": all off).

@@ -1,4 +1,5 @@
 #include "lists/sorted.h"
+#include "app/text_list_model.h"
 #include "lists/ascii_order.h"
 
 #include <QCollatorSortKey>
@@ -128,9 +129,9 @@ void addSorted(QComboBox *combo, QStringList texts)
     const QString currentText = current >= 0 ? combo->itemText(current) : QString();
     const bool currentPinned = current >= 0 && current < pinned;
     combo->blockSignals(true);
-    while (combo->count() > pinned)
-        combo->removeItem(combo->count() - 1);
-    combo->insertItems(pinned, all);
+    if (combo->count() > pinned)
+        combo->model()->removeRows(pinned, combo->count() - pinned, combo->rootModelIndex());
+    app::insertComboTexts(combo, pinned, all);
     if (current < 0)
         combo->setCurrentIndex(-1);
     else if (currentPinned)
