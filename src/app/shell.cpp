@@ -11,6 +11,7 @@
 #include "lists/layer_combo.h"
 #include "lists/list_fill.h"
 #include "lists/lists.h"
+#include "lists/sorted.h"
 #include "scripts/scripts.h"
 #include "tools/layer_images.h"
 #include "tools/tools_connect.h"
@@ -37,6 +38,8 @@ void Program::connectSubsystems()
 
 void Program::Main()
 {
+    // The load sorts the layer names: what the sort needs is made meanwhile.
+    lists::prepareSorting();
     connectSubsystems();
     m_loading = true;
     m_frmMain->Form_Load();

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 
 namespace lists {
 
@@ -127,18 +129,64 @@ AsciiOrder::AsciiOrder(const QCollator &collator)
     m_usable = weight > 0;
 }
 
+namespace {
+
+// The tables by locale, each made once for the process: by the first call
+// that needs it, or beside it on a thread of its own when asked before.
+struct Tables {
+    std::mutex mutex;
+    std::map<QString, std::shared_future<std::shared_ptr<const AsciiOrder>>> byLocale;
+};
+
+Tables &tables()
+{
+    static Tables t; // its futures wait for a table still being made at exit
+    return t;
+}
+
+// The collator the table stands for; others have none.
+bool fits(const QCollator &collator)
+{
+    return collator.caseSensitivity() == Qt::CaseInsensitive && !collator.numericMode()
+           && !collator.ignorePunctuation();
+}
+
+std::shared_future<std::shared_ptr<const AsciiOrder>> tableOf(const QLocale &locale, std::launch how)
+{
+    Tables &t = tables();
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    auto &table = t.byLocale[locale.bcp47Name()];
+    if (!table.valid()) {
+        // A collator of its own: one collator is not used by two threads.
+        table = std::async(how, [locale] {
+                    QCollator collator(locale);
+                    collator.setCaseSensitivity(Qt::CaseInsensitive);
+                    collator.setNumericMode(false);
+                    collator.setIgnorePunctuation(false);
+                    return std::make_shared<const AsciiOrder>(collator);
+                }).share();
+    }
+    return table;
+}
+
+} // namespace
+
+void AsciiOrder::prepare(const QCollator &collator)
+{
+    if (!fits(collator))
+        return;
+    try {
+        tableOf(collator.locale(), std::launch::async);
+    } catch (const std::system_error &) {
+        // No thread to be had: the first sort makes it.
+    }
+}
+
 const AsciiOrder *AsciiOrder::of(const QCollator &collator)
 {
-    // The table depends on the locale only (the program's collator is set up
-    // one way); it is made on first use and kept for the process.
-    static std::mutex mutex;
-    static std::map<QString, std::unique_ptr<AsciiOrder>> tables;
-    if (collator.caseSensitivity() != Qt::CaseInsensitive || collator.numericMode() || collator.ignorePunctuation())
+    if (!fits(collator))
         return nullptr;
-    const std::lock_guard<std::mutex> lock(mutex);
-    std::unique_ptr<AsciiOrder> &table = tables[collator.locale().bcp47Name()];
-    if (!table)
-        table = std::make_unique<AsciiOrder>(collator);
+    const std::shared_ptr<const AsciiOrder> &table = tableOf(collator.locale(), std::launch::deferred).get();
     return table->usable() ? table.get() : nullptr;
 }
 

@@ -27,6 +27,9 @@ public:
     // ignored, numbers by their digits), or none.  Built once per locale
     // for the process.
     static const AsciiOrder *of(const QCollator &collator);
+    // Starts building the table of this collator on a thread of its own;
+    // the first of() waits for it.
+    static void prepare(const QCollator &collator);
 
     // The weight of each ASCII character, 1 .. 127, equal for characters the
     // collator takes as one; 0 for those it ignores.

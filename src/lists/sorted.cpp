@@ -55,6 +55,11 @@ QCollator nameCollator()
     return collator;
 }
 
+void prepareSorting()
+{
+    AsciiOrder::prepare(nameCollator());
+}
+
 std::vector<qsizetype> sortedOrder(const QStringList &names)
 {
     std::vector<qsizetype> order(size_t(names.size()));

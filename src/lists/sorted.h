@@ -26,6 +26,10 @@ namespace lists {
 // The collator of the sorted controls.
 QCollator nameCollator();
 
+// Starts making what sorting names needs beside the calling thread (the
+// collation table of the locale); the first sort takes it over.
+void prepareSorting();
+
 // Sorts names in place in the controls' order (n log n, stable).
 void sortNames(QStringList &names);
 // The same order as indexes into names, which stay as they are.
