@@ -388,8 +388,13 @@ void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel)
             seen.insert(folded.emplace_back(cbo->itemText(i).toCaseFolded()));
         TextSet<false> metOutsideAscii(16);
         QStringList add;
+        QStringView last;
         for (const auto &[start, length] : found.matches) {
             const QStringView cls = QStringView(sNames).mid(start, length - 1);
+            // Names of one class often follow each other.
+            if (cls.size() == last.size() && cls == last)
+                continue;
+            last = cls;
             QStringView key = cls;
             if (!isAscii(cls)) {
                 if (!metOutsideAscii.insert(cls))
