@@ -66,6 +66,11 @@ void ViewItems::clear()
     m_lastStyle = 0;
     m_grid.clear();
     m_layerBoxes.clear();
+    m_extent = Extent();
+    m_ownBox.clear();
+    m_pairBox.clear();
+    m_lastPair = ~std::uint64_t(0);
+    m_lastBox = 0;
 }
 
 void ViewItems::reserve(size_t items)
@@ -113,6 +118,56 @@ void ViewItems::push(const ItemLook &look, Primitive::Kind kind, bool closed, co
     extra.linetypeLayer = look.linetypeLayer;
     m_items.push_back(item);
     m_extra.push_back(extra);
+    if (!std::isfinite(item.x0) || !std::isfinite(item.y0) || !std::isfinite(item.x1) || !std::isfinite(item.y1))
+        return; // left to the grid's list of large items, in no layer's box
+    double x0 = item.x0, y0 = item.y0, x1 = item.x1, y1 = item.y1;
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    Extent &e = m_extent;
+    if (!e.any) {
+        e.x0 = x0, e.y0 = y0, e.x1 = x1, e.y1 = y1;
+        e.any = true;
+    } else {
+        e.x0 = std::min(e.x0, x0), e.y0 = std::min(e.y0, y0);
+        e.x1 = std::max(e.x1, x1), e.y1 = std::max(e.y1, y1);
+    }
+    LayerBox &b = layerBox(look.layer, look.topLayer);
+    b.x0 = std::min(b.x0, box.left()), b.y0 = std::min(b.y0, box.top());
+    b.x1 = std::max(b.x1, box.right()), b.y1 = std::max(b.y1, box.bottom());
+}
+
+ViewItems::LayerBox &ViewItems::layerBox(LayerId layer, LayerId topLayer)
+{
+    const std::uint64_t key = (std::uint64_t(std::uint32_t(layer)) << 32) | std::uint32_t(topLayer);
+    if (key == m_lastPair)
+        return m_layerBoxes[m_lastBox];
+    const bool own = layer == topLayer && layer >= 0 && layer < (1 << 24);
+    std::uint32_t at = 0;
+    if (own && size_t(layer) < m_ownBox.size() && m_ownBox[size_t(layer)] >= 0) {
+        at = std::uint32_t(m_ownBox[size_t(layer)]);
+    } else if (auto it = own ? m_pairBox.end() : m_pairBox.find(key); it != m_pairBox.end()) {
+        at = it->second;
+    } else {
+        at = std::uint32_t(m_layerBoxes.size());
+        if (own) {
+            if (size_t(layer) >= m_ownBox.size())
+                m_ownBox.resize(size_t(layer) + 1, -1);
+            m_ownBox[size_t(layer)] = std::int32_t(at);
+        } else {
+            m_pairBox.emplace(key, at);
+        }
+        LayerBox b;
+        b.layer = layer;
+        b.topLayer = topLayer;
+        b.x0 = b.y0 = std::numeric_limits<double>::infinity();
+        b.x1 = b.y1 = -std::numeric_limits<double>::infinity();
+        m_layerBoxes.push_back(b);
+    }
+    m_lastPair = key;
+    m_lastBox = at;
+    return m_layerBoxes[at];
 }
 
 void ViewItems::polyline(const ItemLook &look, const QPointF *points, size_t count, bool closed)
@@ -218,7 +273,7 @@ QRectF ViewItems::box(size_t i) const
 }
 
 bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads,
-                      const std::atomic<bool> *stop)
+                      const std::atomic<bool> *stop, size_t maxPieces)
 {
     clear();
     if (threads == 0) {
@@ -228,7 +283,10 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     }
     threads = unsigned(std::clamp<size_t>(entities.size(), 1, threads));
     const size_t per = (entities.size() + threads - 1) / threads;
-    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    std::atomic<bool> tooMany{false};
+    const auto stopped = [&] {
+        return (stop && stop->load(std::memory_order_relaxed)) || tooMany.load(std::memory_order_relaxed);
+    };
     const auto run = [&](ViewItems &into, size_t from, size_t to) {
         // This thread's lists get the room of all runs at once: the others
         // are appended without moving what it made.
@@ -239,6 +297,10 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
             if ((i & 255) == 0 && stopped())
                 return;
             flattener.flatten(entities[i], into);
+            if (into.size() > maxPieces) {
+                tooMany.store(true, std::memory_order_relaxed);
+                return;
+            }
         }
     };
     if (threads == 1) {
@@ -256,20 +318,31 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
             w.join();
         if (stopped())
             return false;
-        size_t total = size(), points = m_points.size(), arcs = m_arcs.size(), texts = m_texts.size();
-        for (const ViewItems &part : parts) {
-            total += part.size();
-            points += part.m_points.size();
-            arcs += part.m_arcs.size();
-            texts += part.m_texts.size();
+        // The others' pieces after this thread's: the lists of points, arcs
+        // and texts are moved over on a second thread while this one
+        // places the records that point into them.
+        std::vector<Bases> bases(parts.size());
+        Bases end{m_points.size(), m_arcs.size(), m_texts.size()};
+        size_t total = size();
+        for (size_t k = 0; k < parts.size(); ++k) {
+            bases[k] = end;
+            end.points += parts[k].m_points.size();
+            end.arcs += parts[k].m_arcs.size();
+            end.texts += parts[k].m_texts.size();
+            total += parts[k].size();
         }
         m_items.reserve(total);
         m_extra.reserve(total);
-        m_points.reserve(points);
-        m_arcs.reserve(arcs);
-        m_texts.reserve(texts);
-        for (const ViewItems &part : parts)
-            append(part);
+        m_points.reserve(end.points);
+        m_arcs.reserve(end.arcs);
+        m_texts.reserve(end.texts);
+        std::thread lists([&] {
+            for (ViewItems &part : parts)
+                appendLists(std::move(part));
+        });
+        for (size_t k = 0; k < parts.size(); ++k)
+            appendRecords(parts[k], bases[k]);
+        lists.join();
     }
     if (stopped())
         return false;
@@ -277,12 +350,12 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     return true;
 }
 
-PieceBuild::PieceBuild(const Drawing &drawing, std::vector<EntityId> entities, unsigned threads,
-                       std::function<void()> whenDone)
+PieceBuild::PieceBuild(const Drawing &drawing, std::function<std::vector<EntityId>()> entities,
+                       unsigned threads, std::function<void()> whenDone)
 {
     m_thread = std::thread([this, &drawing, entities = std::move(entities), threads,
                             whenDone = std::move(whenDone)] {
-        if (!m_items.build(drawing, entities, threads, &m_stop))
+        if (!m_items.build(drawing, entities(), threads, &m_stop))
             return;
         m_done.store(true, std::memory_order_release);
         if (whenDone)
@@ -307,14 +380,26 @@ void PieceBuild::wait()
         m_thread.join();
 }
 
-void ViewItems::append(const ViewItems &other)
+void ViewItems::append(ViewItems &&other)
 {
-    const auto points = std::uint32_t(m_points.size());
-    const auto arcs = std::uint32_t(m_arcs.size());
-    const auto texts = std::uint32_t(m_texts.size());
+    const Bases bases{m_points.size(), m_arcs.size(), m_texts.size()};
+    appendRecords(other, bases);
+    appendLists(std::move(other));
+}
+
+void ViewItems::appendLists(ViewItems &&other)
+{
     m_points.insert(m_points.end(), other.m_points.begin(), other.m_points.end());
     m_arcs.insert(m_arcs.end(), other.m_arcs.begin(), other.m_arcs.end());
-    m_texts.insert(m_texts.end(), other.m_texts.begin(), other.m_texts.end());
+    m_texts.insert(m_texts.end(), std::make_move_iterator(other.m_texts.begin()),
+                   std::make_move_iterator(other.m_texts.end()));
+}
+
+void ViewItems::appendRecords(const ViewItems &other, const Bases &bases)
+{
+    const auto points = std::uint32_t(bases.points);
+    const auto arcs = std::uint32_t(bases.arcs);
+    const auto texts = std::uint32_t(bases.texts);
     // The other's linetypes, as they are numbered here.
     std::vector<std::uint32_t> styles(other.m_styles.size(), 0);
     for (size_t k = 1; k < other.m_styles.size(); ++k) {
@@ -335,94 +420,39 @@ void ViewItems::append(const ViewItems &other)
         x.style = styles[x.style];
         m_extra.push_back(x);
     }
+    // Its boxes after those here: the pairs in the order they first come.
+    if (other.m_extent.any) {
+        const Extent &o = other.m_extent;
+        Extent &e = m_extent;
+        if (!e.any) {
+            e = o;
+        } else {
+            e.x0 = std::min(e.x0, o.x0), e.y0 = std::min(e.y0, o.y0);
+            e.x1 = std::max(e.x1, o.x1), e.y1 = std::max(e.y1, o.y1);
+        }
+    }
+    for (const LayerBox &o : other.m_layerBoxes) {
+        LayerBox &b = layerBox(o.layer, o.topLayer);
+        b.x0 = std::min(b.x0, o.x0), b.y0 = std::min(b.y0, o.y0);
+        b.x1 = std::max(b.x1, o.x1), b.y1 = std::max(b.y1, o.y1);
+    }
 }
 
 void ViewItems::finish()
 {
-    // Many pieces: the boxes by layer pair are found beside the grid.
-    if (m_items.size() >= 100000 && std::thread::hardware_concurrency() > 1) {
-        std::thread boxes([this] { findLayerBoxes(); });
-        buildGrid();
-        boxes.join();
-        return;
-    }
-    findLayerBoxes();
     buildGrid();
-}
-
-void ViewItems::findLayerBoxes()
-{
-    // First the union of the float boxes of each layer pair.  The float box
-    // of a piece rounds its exact one outwards, the larger for the larger,
-    // so the piece that reaches furthest to a side has its float box on
-    // that side of the union: the exact box of a pair is that of the pieces
-    // whose float boxes touch its float union, read second.
-    m_layerBoxes.clear();
-    struct Floats {
-        float x0, y0, x1, y1;
-    };
-    std::vector<Floats> floats;
-    std::vector<std::uint32_t> pairOf(m_items.size(), ~0u);
-    std::unordered_map<std::uint64_t, std::uint32_t> pairs;
-    std::vector<std::int32_t> byLayer;
-    std::uint64_t lastKey = ~std::uint64_t(0);
-    std::uint32_t at = 0;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const Item &it = m_items[i];
-        if (!std::isfinite(it.x0) || !std::isfinite(it.y0) || !std::isfinite(it.x1) || !std::isfinite(it.y1))
-            continue;
-        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
-        if (key != lastKey) {
-            // A piece on its object's own layer, the usual case, finds its
-            // pair by the layer's number; other pairs through the table.
-            const bool own = it.layer == it.topLayer && it.layer >= 0 && it.layer < (1 << 24);
-            if (own && size_t(it.layer) >= byLayer.size())
-                byLayer.resize(size_t(it.layer) + 1, -1);
-            if (own && byLayer[size_t(it.layer)] >= 0) {
-                at = std::uint32_t(byLayer[size_t(it.layer)]);
-            } else if (!own && pairs.count(key)) {
-                at = pairs[key];
-            } else {
-                at = std::uint32_t(m_layerBoxes.size());
-                if (own)
-                    byLayer[size_t(it.layer)] = std::int32_t(at);
-                else
-                    pairs.emplace(key, at);
-                LayerBox b;
-                b.layer = it.layer;
-                b.topLayer = it.topLayer;
-                b.x0 = b.y0 = std::numeric_limits<double>::infinity();
-                b.x1 = b.y1 = -std::numeric_limits<double>::infinity();
-                m_layerBoxes.push_back(b);
-                floats.push_back({it.x0, it.y0, it.x1, it.y1});
-            }
-            lastKey = key;
-        }
-        pairOf[i] = at;
-        Floats &f = floats[at];
-        f.x0 = std::min(f.x0, it.x0), f.y0 = std::min(f.y0, it.y0);
-        f.x1 = std::max(f.x1, it.x1), f.y1 = std::max(f.y1, it.y1);
-    }
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (pairOf[i] == ~0u)
-            continue;
-        const Item &it = m_items[i];
-        const Floats &f = floats[pairOf[i]];
-        if (it.x0 != f.x0 && it.y0 != f.y0 && it.x1 != f.x1 && it.y1 != f.y1)
-            continue;
-        LayerBox &b = m_layerBoxes[pairOf[i]];
-        const QRectF r = box(i);
-        b.x0 = std::min(b.x0, r.left()), b.y0 = std::min(b.y0, r.top());
-        b.x1 = std::max(b.x1, r.right()), b.y1 = std::max(b.y1, r.bottom());
-    }
 }
 
 void ViewItems::buildGrid()
 {
-    m_grid.build(m_items.size(), [&](size_t i) {
-        const Item &it = m_items[i];
-        return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
-    });
+    const Extent &e = m_extent;
+    m_grid.build(
+        m_items.size(),
+        [&](size_t i) {
+            const Item &it = m_items[i];
+            return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
+        },
+        e.any ? std::optional<QRectF>(QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1))) : std::nullopt);
 }
 
 } // namespace host

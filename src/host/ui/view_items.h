@@ -15,8 +15,10 @@
 #include <thread>
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -68,12 +70,12 @@ public:
     Primitive primitive(size_t i) const;
     QRectF box(size_t i) const;
 
-    // Builds the grid over the boxes and the boxes by layer once every
-    // piece is in.
+    // Builds the grid over the boxes once every piece is in.
     void finish();
     // The exact box of all pieces of one layer whose object lies on one
-    // (top) layer, for each such pair there is: what is drawn of the layers
-    // shown, found without going through the pieces.
+    // (top) layer, for each such pair there is, in the order the pairs first
+    // come: what is drawn of the layers shown, kept as the pieces come (so
+    // found without going through them).
     struct LayerBox {
         LayerId layer = NoLayer;
         LayerId topLayer = NoLayer;
@@ -86,11 +88,12 @@ public:
     // run of objects, the runs are joined in order), with the grid.  Nothing
     // may change the drawing meanwhile (see PieceBuild).  When *stop turns
     // true the threads end early and false is returned, the pieces left
-    // incomplete.
+    // incomplete; so too, on one thread, once more than maxPieces are made.
     bool build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads = 0,
-               const std::atomic<bool> *stop = nullptr);
-    // Appends the pieces of another (its grid is not kept).
-    void append(const ViewItems &other);
+               const std::atomic<bool> *stop = nullptr, size_t maxPieces = SIZE_MAX);
+    // Appends the pieces of another, taking its texts (its grid is not
+    // kept).
+    void append(ViewItems &&other);
     const ItemGrid &grid() const { return m_grid; }
 
     // FlatSink
@@ -111,8 +114,22 @@ private:
         QString linetype;
         double scale = 1;
     };
+    // The union of the finite float boxes, as the grid spans them.
+    struct Extent {
+        bool any = false;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // Where another's points, arcs and texts begin here once appended.
+    struct Bases {
+        size_t points = 0, arcs = 0, texts = 0;
+    };
+    // append() in two halves that may run at once on two threads: the
+    // lists the records point into, and the records (with their styles and
+    // boxes), given where the lists will begin.
+    void appendLists(ViewItems &&other);
+    void appendRecords(const ViewItems &other, const Bases &bases);
     void push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra);
-    void findLayerBoxes();
+    LayerBox &layerBox(LayerId layer, LayerId topLayer);
     void buildGrid();
     std::uint32_t styleOf(const ItemLook &look);
 
@@ -126,6 +143,13 @@ private:
     std::uint32_t m_lastStyle = 0;
     ItemGrid m_grid;
     std::vector<LayerBox> m_layerBoxes;
+    Extent m_extent;
+    // Where a pair's box lies in m_layerBoxes: pieces on their object's own
+    // layer, the usual case, by the layer's number; other pairs by both.
+    std::vector<std::int32_t> m_ownBox;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_pairBox;
+    std::uint64_t m_lastPair = ~std::uint64_t(0);
+    std::uint32_t m_lastBox = 0;
 };
 
 // The pieces of a space made beside the GUI thread.  The drawing is only
@@ -134,9 +158,10 @@ private:
 // any more.
 class PieceBuild {
 public:
-    // Starts at once; whenDone is called on the building thread once every
-    // piece is made (not when stopped).
-    PieceBuild(const Drawing &drawing, std::vector<EntityId> entities, unsigned threads,
+    // Starts at once, on the objects entities() gives (asked on the
+    // building thread); whenDone is called on the building thread once
+    // every piece is made (not when stopped).
+    PieceBuild(const Drawing &drawing, std::function<std::vector<EntityId>()> entities, unsigned threads,
                std::function<void()> whenDone);
     ~PieceBuild(); // stops
     PieceBuild(const PieceBuild &) = delete;
