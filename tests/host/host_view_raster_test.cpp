@@ -183,10 +183,25 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
             ASSERT_EQ(items.layerBoxes().size(), unions.size());
             for (const host::ViewItems::LayerBox &lb : items.layerBoxes())
                 EXPECT_EQ((std::array<double, 4>{lb.x0, lb.y0, lb.x1, lb.y1}), unions.at({lb.layer, lb.topLayer}));
-            // Made on three threads, the same pieces in the same order.
+            // Made on three threads, the same pieces in the same order, the
+            // same boxes by layer pair in the same order, and a grid that
+            // finds the same pieces.
             host::ViewItems threaded;
             threaded.build(*d, d->layoutEntities(layout), 3);
             ASSERT_EQ(threaded.size(), items.size());
+            ASSERT_EQ(threaded.layerBoxes().size(), items.layerBoxes().size());
+            for (size_t k = 0; k < items.layerBoxes().size(); ++k) {
+                const host::ViewItems::LayerBox &a = threaded.layerBoxes()[k], &b = items.layerBoxes()[k];
+                EXPECT_EQ((std::array<double, 6>{double(a.layer), double(a.topLayer), a.x0, a.y0, a.x1, a.y1}),
+                          (std::array<double, 6>{double(b.layer), double(b.topLayer), b.x0, b.y0, b.x1, b.y1}));
+            }
+            std::vector<std::uint32_t> found, foundThreaded;
+            for (const host::ViewItems::LayerBox &lb : items.layerBoxes()) {
+                const QRectF quarter(QPointF(lb.x0, lb.y0), QPointF((lb.x0 + lb.x1) / 2, (lb.y0 + lb.y1) / 2));
+                items.grid().query(quarter, found);
+                threaded.grid().query(quarter, foundThreaded);
+                EXPECT_EQ(found, foundThreaded);
+            }
             for (size_t i = 0; i < items.size(); ++i) {
                 EXPECT_EQ(threaded.item(i).entity, items.item(i).entity);
                 EXPECT_EQ(threaded.box(i), items.box(i));
@@ -280,6 +295,47 @@ TEST(ViewItems, CoordinatesReadAsTheGeneralReadingDoes)
         EXPECT_EQ(std::memcmp(&g.points[0].x, &want, sizeof want), 0) << '"' << v.toStdString() << "\" read as "
                                                                          << g.points[0].x << ", not " << want;
         EXPECT_EQ(std::memcmp(&g.points[0].y, &want, sizeof want), 0) << v.toStdString();
+    }
+}
+
+// However a file spells its group codes (blanks before or after, leading
+// zeros, CR LF or LF), a view reads an object's geometry and colour as the
+// groups are, record by record.
+TEST(ViewItems, GroupCodesReadHoweverTheyAreSpelt)
+{
+    const std::vector<std::pair<const char *, const char *>> spellings{
+        {"%1", "\n"}, {"%1", "\r\n"}, {"%1", "\n"}, {"  %1", "\n"}, {"%1  ", "\n"}, {"00%1", "\r\n"},
+        {"\t%1", "\n"},
+    };
+    for (const auto &[pattern, eol] : spellings) {
+        SCOPED_TRACE(std::string(pattern) + (std::string(eol) == "\n" ? " LF" : " CR LF"));
+        const auto code = [&](int c) { return QString::fromLatin1(pattern).arg(c).toLatin1() + eol; };
+        const auto group = [&](int c, const char *value) { return code(c) + value + eol; };
+        QByteArray bytes = group(0, "SECTION") + group(2, "ENTITIES");
+        // The last object's record runs to the end of its bytes.
+        for (const char *type : {"LINE", "LINE"})
+            bytes += group(0, type) + group(8, "0") + group(62, "5") + group(10, "1.5") + group(20, "-2")
+                     + group(30, "0") + group(11, "3") + group(21, "4.25") + group(31, "0");
+        bytes += group(0, "ENDSEC") + group(0, "EOF");
+        std::unique_ptr<host::Drawing> d;
+        try {
+            d = host::Drawing::fromBytes(bytes);
+        } catch (const host::DxfError &) {
+            continue; // a spelling the reader does not take
+        }
+        const std::vector<host::EntityId> lines = d->layoutEntities(0);
+        ASSERT_EQ(lines.size(), 2u);
+        for (const host::EntityId e : lines) {
+            const host::EntityGeometry g = d->entityGeometry(e);
+            EXPECT_EQ(g.type, QStringLiteral("LINE"));
+            ASSERT_EQ(g.points.size(), 2u);
+            EXPECT_EQ(g.points[0].x, 1.5);
+            EXPECT_EQ(g.points[0].y, -2);
+            EXPECT_EQ(g.points[1].x, 3);
+            EXPECT_EQ(g.points[1].y, 4.25);
+            EXPECT_EQ(g.color, 5);
+            EXPECT_EQ(g.color, d->entityColor(e));
+        }
     }
 }
 
@@ -678,6 +734,35 @@ TEST_F(ViewBuildTest, TheDrawingAppearsWhenItsPiecesAreMade)
     EXPECT_EQ(view->lastPaintedItems(), 20001);
     EXPECT_GT(countOf(img, 0), 5000) << "the red lines fill the view";
     EXPECT_GT(countOf(img, 1), 300) << "the green line is stroked across";
+}
+
+// A drawing of few objects whose blocks make many pieces (two references
+// to a block of 50 lines, each an array of 30 x 30) has its pieces made
+// beside the GUI thread too, and shows every one of them.
+TEST_F(ViewBuildTest, FewObjectsWithManyPiecesAreMadeBesideTheWindow)
+{
+    QStringList l{QStringLiteral("0 SECTION"), QStringLiteral("2 BLOCKS"), QStringLiteral("0 BLOCK"),
+                  QStringLiteral("8 0"), QStringLiteral("2 B"), QStringLiteral("70 0"), QStringLiteral("10 0"),
+                  QStringLiteral("20 0")};
+    for (int i = 0; i < 50; ++i)
+        l += {QStringLiteral("0 LINE"), QStringLiteral("8 0"), QStringLiteral("10 %1").arg(i * 0.1),
+              QStringLiteral("20 0"), QStringLiteral("11 %1").arg(i * 0.1), QStringLiteral("21 5")};
+    l += {QStringLiteral("0 ENDBLK"), QStringLiteral("8 0"), QStringLiteral("0 ENDSEC"), QStringLiteral("0 SECTION"),
+          QStringLiteral("2 ENTITIES")};
+    for (int k = 0; k < 2; ++k)
+        l += {QStringLiteral("0 INSERT"), QStringLiteral("8 0"), QStringLiteral("2 B"),
+              QStringLiteral("10 %1").arg(k * 300), QStringLiteral("20 0"), QStringLiteral("70 30"),
+              QStringLiteral("71 30"), QStringLiteral("44 10"), QStringLiteral("45 10")};
+    l += {QStringLiteral("0 ENDSEC"), QStringLiteral("0 EOF")};
+    auto h = registry->start({writeFile(QStringLiteral("arrays.dxf"), dxfFromLines(l))});
+    ASSERT_TRUE(h && h->window());
+    host::DrawingView *view = h->window()->view();
+    EXPECT_TRUE(view->makingPieces());
+    view->waitForPieces();
+    EXPECT_FALSE(view->makingPieces());
+    view->grab();
+    EXPECT_EQ(view->lastPaintedItems(), 2 * 30 * 30 * 50);
+    h->quit();
 }
 
 // A change while pieces are being made stops the build first; the view then

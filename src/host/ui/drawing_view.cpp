@@ -87,6 +87,19 @@ double distanceTo(const Primitive &prim, const QPointF &pt)
     return 1e300;
 }
 
+// The objects of a space that are drawn as pieces: all but its viewports,
+// which the layout draws as frames.
+std::vector<EntityId> drawnEntities(const Drawing &d, int layout)
+{
+    std::vector<EntityId> entities = d.layoutEntities(layout);
+    std::unordered_set<EntityId> viewports;
+    for (const ViewportInfo &vp : d.viewports(layout))
+        viewports.insert(vp.entity);
+    if (!viewports.empty())
+        std::erase_if(entities, [&](EntityId e) { return viewports.count(e) > 0; });
+    return entities;
+}
+
 } // namespace
 
 QColor drawingBackground()
@@ -191,20 +204,24 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         return c;
     }
     const Drawing &d = m_drawing->drawing();
-    const std::vector<EntityId> entities = d.layoutEntities(layout);
-    // Viewports are drawn as frames by the layout.
-    std::unordered_set<EntityId> viewports;
-    for (const ViewportInfo &vp : d.viewports(layout))
-        viewports.insert(vp.entity);
-    std::vector<EntityId> drawn;
-    drawn.reserve(entities.size());
-    for (EntityId e : entities)
-        if (viewports.empty() || !viewports.count(e))
-            drawn.push_back(e);
     c.linetypes.read(d);
-    if (drawn.size() >= m_backgroundFrom) {
-        // Made beside the GUI thread; any change of the drawing first stops
-        // the build (and the next paint begins it again).
+    // A drawing of few objects is made at once, unless its blocks make many
+    // more pieces than it has objects: then its pieces too are made beside
+    // the GUI thread.
+    std::vector<EntityId> drawn;
+    if (size_t(d.entityCapacity()) < m_backgroundFrom) {
+        drawn = drawnEntities(d, layout);
+        if (c.items.build(d, drawn, 1, nullptr, 2 * m_backgroundFrom)) {
+            c.generation = m_drawing->generation();
+            c.objects = d.objectRevision();
+            return c;
+        }
+        c.items.clear();
+    }
+    {
+        // Made beside the GUI thread (the objects to draw found there too);
+        // any change of the drawing first stops the build (and the next
+        // paint begins it again).
         // (Set with every build: a drawing opened where a closed one was
         // gets its own.)
         const OpenDrawing *shown = m_drawing;
@@ -212,14 +229,13 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         m_hooked.insert(m_drawing);
         c.buildGeneration = m_drawing->generation();
         c.buildObjects = d.objectRevision();
-        c.building = std::make_unique<PieceBuild>(d, std::move(drawn), 0, [this] {
-            QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection);
-        });
-        return c;
+        c.building = std::make_unique<PieceBuild>(
+            d,
+            [&d, layout, drawn = std::move(drawn)]() mutable {
+                return drawn.empty() ? drawnEntities(d, layout) : std::move(drawn);
+            },
+            0, [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); });
     }
-    c.items.build(d, drawn);
-    c.generation = m_drawing->generation();
-    c.objects = d.objectRevision();
     return c;
 }
 
