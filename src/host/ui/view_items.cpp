@@ -6,6 +6,11 @@
 #include <unordered_map>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -35,6 +40,16 @@ QRectF textBox(const ViewItems::Text &t)
     BoundsBuilder b;
     b.add(p);
     return b.rect();
+}
+
+// Gives this thread, and the threads it starts from now on, a lower
+// priority than the process's others: the window and the program stay
+// quick while pieces are made, which use what time the others leave.
+void yieldToOtherThreads()
+{
+#ifdef __linux__
+    ::setpriority(PRIO_PROCESS, ::gettid(), 5);
+#endif
 }
 
 } // namespace
@@ -355,6 +370,7 @@ PieceBuild::PieceBuild(const Drawing &drawing, std::function<std::vector<EntityI
 {
     m_thread = std::thread([this, &drawing, entities = std::move(entities), threads,
                             whenDone = std::move(whenDone)] {
+        yieldToOtherThreads();
         if (!m_items.build(drawing, entities(), threads, &m_stop))
             return;
         m_done.store(true, std::memory_order_release);
