@@ -162,9 +162,10 @@ void bulgePolyline(const EntityGeometry &g, bool mirror, std::vector<QPointF> &p
 }
 
 // True when text is name (ASCII), ignoring its case or not.
-bool sameAscii(const QString &text, const char *name, bool ignoringCase)
+template <size_t N>
+bool sameAscii(const QString &text, const char (&name)[N], bool ignoringCase)
 {
-    const qsizetype n = qsizetype(std::strlen(name));
+    constexpr qsizetype n = qsizetype(N - 1);
     if (text.size() != n)
         return false;
     const QChar *c = text.constData();
@@ -186,7 +187,7 @@ Kind kindOf(const QString &t)
 {
     if (t.isEmpty())
         return Kind::Other;
-    const auto is = [&](const char *name) { return sameAscii(t, name, false); };
+    const auto is = [&](const auto &name) { return sameAscii(t, name, false); };
     switch (t.front().unicode()) {
     case 'L': return is("LINE") ? Kind::Line : is("LWPOLYLINE") ? Kind::Polyline : is("LEADER") ? Kind::Leader : Kind::Other;
     case 'P': return is("POLYLINE") ? Kind::Polyline : is("POINT") ? Kind::Point : Kind::Other;
@@ -403,7 +404,7 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in, const Read *read)
     if (g.invisible)
         return;
     // Layer "0" inside a block takes the reference's layer; ByBlock takes its colour.
-    LayerId layer = read ? read->layer : d.entityLayerId(e);
+    LayerId layer = read ? read->layer : e == ctx.top ? ctx.topLayer : d.entityLayerId(e);
     const bool onLayer0 = in.depth > 0 && layer != NoLayer && layer == ctx.layer0;
     if (onLayer0 && in.layer != NoLayer)
         layer = in.layer;

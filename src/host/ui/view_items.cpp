@@ -28,17 +28,20 @@ float floatAbove(double v)
     return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
+// The box BoundsBuilder gives a text, reckoned the same way without making
+// a primitive of it.
 QRectF textBox(const ViewItems::Text &t)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::Text;
-    p.position = t.position;
-    p.height = t.height;
-    p.rotation = t.rotation;
-    p.widthFactor = t.widthFactor;
-    p.text = t.text;
+    const double len = t.height * t.widthFactor * 0.8 * t.text.size();
+    const double a = t.rotation * M_PI / 180.0;
+    const double c = a == 0 ? 1.0 : std::cos(a), s = a == 0 ? 0.0 : std::sin(a);
+    const QPointF dir(c, s);
+    const QPointF up(-s, c);
     BoundsBuilder b;
-    b.add(p);
+    b.add(t.position);
+    b.add(t.position + dir * len);
+    b.add(t.position + up * t.height);
+    b.add(t.position + dir * len + up * t.height);
     return b.rect();
 }
 
