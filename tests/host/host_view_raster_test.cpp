@@ -183,32 +183,35 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
             ASSERT_EQ(items.layerBoxes().size(), unions.size());
             for (const host::ViewItems::LayerBox &lb : items.layerBoxes())
                 EXPECT_EQ((std::array<double, 4>{lb.x0, lb.y0, lb.x1, lb.y1}), unions.at({lb.layer, lb.topLayer}));
-            // Made on three threads, the same pieces in the same order, the
-            // same boxes by layer pair in the same order, and a grid that
-            // finds the same pieces.
-            host::ViewItems threaded;
-            threaded.build(*d, d->layoutEntities(layout), 3);
-            ASSERT_EQ(threaded.size(), items.size());
-            ASSERT_EQ(threaded.layerBoxes().size(), items.layerBoxes().size());
-            for (size_t k = 0; k < items.layerBoxes().size(); ++k) {
-                const host::ViewItems::LayerBox &a = threaded.layerBoxes()[k], &b = items.layerBoxes()[k];
-                EXPECT_EQ((std::array<double, 6>{double(a.layer), double(a.topLayer), a.x0, a.y0, a.x1, a.y1}),
-                          (std::array<double, 6>{double(b.layer), double(b.topLayer), b.x0, b.y0, b.x1, b.y1}));
-            }
-            std::vector<std::uint32_t> found, foundThreaded;
-            for (const host::ViewItems::LayerBox &lb : items.layerBoxes()) {
-                const QRectF quarter(QPointF(lb.x0, lb.y0), QPointF((lb.x0 + lb.x1) / 2, (lb.y0 + lb.y1) / 2));
-                items.grid().query(quarter, found);
-                threaded.grid().query(quarter, foundThreaded);
-                EXPECT_EQ(found, foundThreaded);
-            }
-            for (size_t i = 0; i < items.size(); ++i) {
-                EXPECT_EQ(threaded.item(i).entity, items.item(i).entity);
-                EXPECT_EQ(threaded.box(i), items.box(i));
-                EXPECT_EQ(threaded.linetype(i), items.linetype(i));
-                EXPECT_EQ(threaded.linetypeScale(i), items.linetypeScale(i));
-                EXPECT_EQ(threaded.primitive(i).text, items.primitive(i).text);
-                EXPECT_EQ(threaded.primitive(i).points, items.primitive(i).points);
+            // Made on two threads (from both ends) and on three (a run each),
+            // the same pieces in the same order, the same boxes by layer
+            // pair in the same order, and a grid that finds the same pieces.
+            for (const unsigned threads : {2u, 3u}) {
+                SCOPED_TRACE(threads);
+                host::ViewItems threaded;
+                threaded.build(*d, d->layoutEntities(layout), threads);
+                ASSERT_EQ(threaded.size(), items.size());
+                ASSERT_EQ(threaded.layerBoxes().size(), items.layerBoxes().size());
+                for (size_t k = 0; k < items.layerBoxes().size(); ++k) {
+                    const host::ViewItems::LayerBox &a = threaded.layerBoxes()[k], &b = items.layerBoxes()[k];
+                    EXPECT_EQ((std::array<double, 6>{double(a.layer), double(a.topLayer), a.x0, a.y0, a.x1, a.y1}),
+                              (std::array<double, 6>{double(b.layer), double(b.topLayer), b.x0, b.y0, b.x1, b.y1}));
+                }
+                std::vector<std::uint32_t> found, foundThreaded;
+                for (const host::ViewItems::LayerBox &lb : items.layerBoxes()) {
+                    const QRectF quarter(QPointF(lb.x0, lb.y0), QPointF((lb.x0 + lb.x1) / 2, (lb.y0 + lb.y1) / 2));
+                    items.grid().query(quarter, found);
+                    threaded.grid().query(quarter, foundThreaded);
+                    EXPECT_EQ(found, foundThreaded);
+                }
+                for (size_t i = 0; i < items.size(); ++i) {
+                    EXPECT_EQ(threaded.item(i).entity, items.item(i).entity);
+                    EXPECT_EQ(threaded.box(i), items.box(i));
+                    EXPECT_EQ(threaded.linetype(i), items.linetype(i));
+                    EXPECT_EQ(threaded.linetypeScale(i), items.linetypeScale(i));
+                    EXPECT_EQ(threaded.primitive(i).text, items.primitive(i).text);
+                    EXPECT_EQ(threaded.primitive(i).points, items.primitive(i).points);
+                }
             }
             pieces += items.size();
             for (size_t i = 0; i < items.size(); ++i) {

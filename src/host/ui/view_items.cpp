@@ -305,62 +305,121 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     const auto stopped = [&] {
         return (stop && stop->load(std::memory_order_relaxed)) || tooMany.load(std::memory_order_relaxed);
     };
-    const auto run = [&](ViewItems &into, size_t from, size_t to) {
-        // This thread's lists get the room of all runs at once: the others
-        // are appended without moving what it made.
-        into.reserve(&into == this ? entities.size() : to - from);
-        Flattener flattener(drawing);
+    // Flattens entities[from, to) into `into`; false once stopped.
+    const auto flattenRun = [&](Flattener &flattener, ViewItems &into, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             // A stop is noticed within a few hundred objects.
             if ((i & 255) == 0 && stopped())
-                return;
+                return false;
             flattener.flatten(entities[i], into);
             if (into.size() > maxPieces) {
                 tooMany.store(true, std::memory_order_relaxed);
-                return;
+                return false;
             }
         }
+        return true;
     };
+    // This thread's lists get the room of all objects at once: the others'
+    // pieces are appended without moving what it made.
+    reserve(entities.size());
+    // The runs of pieces made beside this thread, in the order they go
+    // after its own.
+    struct Run {
+        ViewItems *from;
+        Mark begin, end;
+    };
+    std::vector<Run> runs;
+    std::vector<ViewItems> parts;
     if (threads == 1) {
-        run(*this, 0, entities.size());
+        Flattener flattener(drawing);
+        flattenRun(flattener, *this, 0, entities.size());
+    } else if (threads == 2) {
+        // Two threads share the objects from both ends, in blocks, so that
+        // neither waits for the other if one is held up: this one takes
+        // blocks from the front, the other from the back.
+        const size_t kBlock = std::clamp<size_t>(entities.size() / 64, 16, 2048);
+        const size_t blocks = (entities.size() + kBlock - 1) / kBlock;
+        std::atomic<size_t> taken{0};
+        parts.resize(1);
+        ViewItems &back = parts[0];
+        std::vector<Mark> starts; // of the back's blocks, as made (last block first)
+        std::thread second([&] {
+            back.reserve(entities.size() / 2);
+            Flattener flattener(drawing);
+            for (size_t b = blocks; b-- > 0;) {
+                if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
+                    break;
+                starts.push_back(back.mark());
+                if (!flattenRun(flattener, back, b * kBlock, std::min(entities.size(), (b + 1) * kBlock)))
+                    break;
+            }
+        });
+        Flattener flattener(drawing);
+        for (size_t b = 0; b < blocks; ++b) {
+            if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
+                break;
+            if (!flattenRun(flattener, *this, b * kBlock, std::min(entities.size(), (b + 1) * kBlock)))
+                break;
+        }
+        second.join();
+        if (stopped())
+            return false;
+        // The back's blocks in file order: the one made last first.
+        Mark end = back.mark();
+        for (size_t k = starts.size(); k-- > 0;) {
+            runs.push_back({&back, starts[k], end});
+            end = starts[k];
+        }
     } else {
         // This thread reads the first run, the others the rest.
-        std::vector<ViewItems> parts(threads - 1);
+        parts.resize(threads - 1);
         std::vector<std::thread> workers;
         workers.reserve(parts.size());
         for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(run, std::ref(parts[t - 1]), std::min(entities.size(), t * per),
-                                 std::min(entities.size(), (t + 1) * per));
-        run(*this, 0, std::min(entities.size(), per));
+            workers.emplace_back([&, t] {
+                ViewItems &into = parts[t - 1];
+                const size_t from = std::min(entities.size(), t * per);
+                const size_t to = std::min(entities.size(), (t + 1) * per);
+                into.reserve(to - from);
+                Flattener flattener(drawing);
+                flattenRun(flattener, into, from, to);
+            });
+        Flattener flattener(drawing);
+        flattenRun(flattener, *this, 0, std::min(entities.size(), per));
         for (std::thread &w : workers)
             w.join();
-        if (stopped())
-            return false;
+        for (ViewItems &part : parts)
+            runs.push_back({&part, Mark(), part.mark()});
+    }
+    if (stopped())
+        return false;
+    if (!runs.empty()) {
         // The others' pieces after this thread's: the lists of points, arcs
         // and texts are moved over on a second thread while this one
         // places the records that point into them.
-        std::vector<Bases> bases(parts.size());
-        Bases end{m_points.size(), m_arcs.size(), m_texts.size()};
-        size_t total = size();
-        for (size_t k = 0; k < parts.size(); ++k) {
-            bases[k] = end;
-            end.points += parts[k].m_points.size();
-            end.arcs += parts[k].m_arcs.size();
-            end.texts += parts[k].m_texts.size();
-            total += parts[k].size();
+        std::vector<Mark> at(runs.size());
+        Mark end = mark();
+        for (size_t k = 0; k < runs.size(); ++k) {
+            at[k] = end;
+            end.items += runs[k].end.items - runs[k].begin.items;
+            end.points += runs[k].end.points - runs[k].begin.points;
+            end.arcs += runs[k].end.arcs - runs[k].begin.arcs;
+            end.texts += runs[k].end.texts - runs[k].begin.texts;
         }
-        m_items.reserve(total);
-        m_extra.reserve(total);
+        m_items.reserve(end.items);
+        m_extra.reserve(end.items);
         m_points.reserve(end.points);
         m_arcs.reserve(end.arcs);
         m_texts.reserve(end.texts);
         std::thread lists([&] {
-            for (ViewItems &part : parts)
-                appendLists(std::move(part));
+            for (const Run &r : runs)
+                appendLists(*r.from, r.begin, r.end);
         });
-        for (size_t k = 0; k < parts.size(); ++k)
-            appendRecords(parts[k], bases[k]);
+        for (size_t k = 0; k < runs.size(); ++k)
+            appendRecords(*runs[k].from, runs[k].begin, runs[k].end, at[k]);
         lists.join();
+        for (const ViewItems &part : parts)
+            mergeBoxes(part);
     }
     if (stopped())
         return false;
@@ -401,24 +460,28 @@ void PieceBuild::wait()
 
 void ViewItems::append(ViewItems &&other)
 {
-    const Bases bases{m_points.size(), m_arcs.size(), m_texts.size()};
-    appendRecords(other, bases);
-    appendLists(std::move(other));
+    const Mark at = mark();
+    appendRecords(other, Mark(), other.mark(), at);
+    appendLists(other, Mark(), other.mark());
+    mergeBoxes(other);
 }
 
-void ViewItems::appendLists(ViewItems &&other)
+void ViewItems::appendLists(ViewItems &other, const Mark &from, const Mark &to)
 {
-    m_points.insert(m_points.end(), other.m_points.begin(), other.m_points.end());
-    m_arcs.insert(m_arcs.end(), other.m_arcs.begin(), other.m_arcs.end());
-    m_texts.insert(m_texts.end(), std::make_move_iterator(other.m_texts.begin()),
-                   std::make_move_iterator(other.m_texts.end()));
+    m_points.insert(m_points.end(), other.m_points.begin() + std::ptrdiff_t(from.points),
+                    other.m_points.begin() + std::ptrdiff_t(to.points));
+    m_arcs.insert(m_arcs.end(), other.m_arcs.begin() + std::ptrdiff_t(from.arcs),
+                  other.m_arcs.begin() + std::ptrdiff_t(to.arcs));
+    m_texts.insert(m_texts.end(), std::make_move_iterator(other.m_texts.begin() + std::ptrdiff_t(from.texts)),
+                   std::make_move_iterator(other.m_texts.begin() + std::ptrdiff_t(to.texts)));
 }
 
-void ViewItems::appendRecords(const ViewItems &other, const Bases &bases)
+void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at)
 {
-    const auto points = std::uint32_t(bases.points);
-    const auto arcs = std::uint32_t(bases.arcs);
-    const auto texts = std::uint32_t(bases.texts);
+    // What to add to an index into the other's lists.
+    const auto points = std::uint32_t(at.points - from.points);
+    const auto arcs = std::uint32_t(at.arcs - from.arcs);
+    const auto texts = std::uint32_t(at.texts - from.texts);
     // The other's linetypes, as they are numbered here.
     std::vector<std::uint32_t> styles(other.m_styles.size(), 0);
     for (size_t k = 1; k < other.m_styles.size(); ++k) {
@@ -427,10 +490,12 @@ void ViewItems::appendRecords(const ViewItems &other, const Bases &bases)
         look.linetypeScale = other.m_styles[k].scale;
         styles[k] = styleOf(look);
     }
-    m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end());
-    for (size_t i = 0; i < other.m_extra.size(); ++i) {
+    m_items.insert(m_items.end(), other.m_items.begin() + std::ptrdiff_t(from.items),
+                   other.m_items.begin() + std::ptrdiff_t(to.items));
+    for (size_t i = from.items; i < to.items; ++i) {
+        const Item &it = other.m_items[i];
         Extra x = other.m_extra[i];
-        switch (other.m_items[i].kind) {
+        switch (it.kind) {
         case Primitive::Kind::Polyline: x.first += points; break;
         case Primitive::Kind::Circle:
         case Primitive::Kind::Arc: x.first += arcs; break;
@@ -438,8 +503,17 @@ void ViewItems::appendRecords(const ViewItems &other, const Bases &bases)
         }
         x.style = styles[x.style];
         m_extra.push_back(x);
+        // The layer pairs in the order they first come here; their boxes
+        // follow in mergeBoxes.
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
+        if (key != m_lastPair && std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1)
+            && std::isfinite(it.y1))
+            layerBox(it.layer, it.topLayer);
     }
-    // Its boxes after those here: the pairs in the order they first come.
+}
+
+void ViewItems::mergeBoxes(const ViewItems &other)
+{
     if (other.m_extent.any) {
         const Extent &o = other.m_extent;
         Extent &e = m_extent;

@@ -119,15 +119,19 @@ private:
         bool any = false;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
-    // Where another's points, arcs and texts begin here once appended.
-    struct Bases {
-        size_t points = 0, arcs = 0, texts = 0;
+    // Where a run of pieces begins (or ends) in the lists.
+    struct Mark {
+        size_t items = 0, points = 0, arcs = 0, texts = 0;
     };
-    // append() in two halves that may run at once on two threads: the
-    // lists the records point into, and the records (with their styles and
-    // boxes), given where the lists will begin.
-    void appendLists(ViewItems &&other);
-    void appendRecords(const ViewItems &other, const Bases &bases);
+    Mark mark() const { return {m_items.size(), m_points.size(), m_arcs.size(), m_texts.size()}; }
+    // The pieces of another from one mark to another, appended in two
+    // halves that may run at once on two threads: the lists the records
+    // point into (the texts taken), and the records, given where that run
+    // of the lists will begin here.  Their layer pairs are noted in order;
+    // mergeBoxes(other) adds the boxes once every run of it is in.
+    void appendLists(ViewItems &other, const Mark &from, const Mark &to);
+    void appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at);
+    void mergeBoxes(const ViewItems &other);
     void push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra);
     LayerBox &layerBox(LayerId layer, LayerId topLayer);
     void buildGrid();
