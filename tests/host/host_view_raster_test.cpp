@@ -5,6 +5,7 @@
 #include "dxf_test_util.h"
 #include "host_test_support.h"
 
+#include "host/automation.h"
 #include "host/dxf/groups.h"
 #include "host/dxf/text_codec.h"
 #include "host/ui/drawing_view.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -737,6 +740,54 @@ TEST_F(ViewBuildTest, TheDrawingAppearsWhenItsPiecesAreMade)
     EXPECT_EQ(view->lastPaintedItems(), 20001);
     EXPECT_GT(countOf(img, 0), 5000) << "the red lines fill the view";
     EXPECT_GT(countOf(img, 1), 300) << "the green line is stroked across";
+}
+
+// Picks the moment the pieces appear (their grid may still be in the
+// making) find what lies there: a click the line under it, a window the
+// lines inside it.
+TEST_F(ViewBuildTest, PicksRightAfterThePiecesAppearFindWhatLiesThere)
+{
+    auto h = registry->start({writeFile(QStringLiteral("lines.dxf"), manyLines())});
+    ASSERT_TRUE(h && h->window());
+    host::DrawingView *view = h->window()->view();
+    h->window()->resize(700, 500);
+    if (view->makingPieces()) {
+        QEventLoop loop;
+        QObject::connect(view, &host::DrawingView::piecesReady, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    view->zoomWindow(QPointF(-20, -20), QPointF(200, 120));
+    auto set = host::HostConnector(*registry).GetObject()->ActiveDocument()->SelectionSets()->Add(
+        QStringLiteral("cSet"));
+    const auto send = [&](QEvent::Type type, const QPointF &space, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF at = view->viewTransform().map(space);
+        QMouseEvent e(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    const auto enter = [&] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(h->window(), &e);
+    };
+    // The middle of the first short line, (0,0)-(5,5).
+    QTimer::singleShot(0, [&] {
+        send(QEvent::MouseButtonPress, QPointF(2.5, 2.5), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPointF(2.5, 2.5), Qt::LeftButton, Qt::NoButton);
+        enter();
+    });
+    set->SelectOnScreen();
+    EXPECT_EQ(set->Count(), 1);
+    // Around the first four of the first row, (0,0)-(5,5) to (90,0)-(95,5).
+    set->Clear();
+    QTimer::singleShot(0, [&] {
+        send(QEvent::MouseButtonPress, QPointF(-2, -2), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, QPointF(97, 7), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPointF(97, 7), Qt::LeftButton, Qt::NoButton);
+        enter();
+    });
+    set->SelectOnScreen();
+    EXPECT_EQ(set->Count(), 4);
+    h->quit();
 }
 
 // A drawing of few objects whose blocks make many pieces (two references

@@ -234,9 +234,20 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
             [&d, layout, drawn = std::move(drawn)]() mutable {
                 return drawn.empty() ? drawnEntities(d, layout) : std::move(drawn);
             },
-            0, [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); });
+            0, [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); },
+            [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); });
     }
     return c;
+}
+
+void DrawingView::takePieces(Cache &c)
+{
+    if (!c.building || c.taken || !c.building->done())
+        return;
+    std::swap(c.items, c.building->items());
+    c.generation = c.buildGeneration;
+    c.objects = c.buildObjects;
+    c.taken = true;
 }
 
 void DrawingView::adoptPieces(Cache &c)
@@ -244,12 +255,15 @@ void DrawingView::adoptPieces(Cache &c)
     if (!c.building)
         return;
     c.building->wait();
-    if (c.building->done()) {
-        std::swap(c.items, c.building->items());
-        c.generation = c.buildGeneration;
-        c.objects = c.buildObjects;
+    takePieces(c);
+    if (c.taken) {
+        if (c.building->gridDone())
+            c.items.setGrid(std::move(c.building->grid()));
+        else
+            c.items.finish(); // (a build that made its pieces makes their grid)
     }
     c.building.reset();
+    c.taken = false;
 }
 
 void DrawingView::piecesMade()
@@ -258,8 +272,13 @@ void DrawingView::piecesMade()
     for (auto &[drawing, caches] : m_caches)
         for (auto &[layout, c] : caches)
             if (c.building && c.building->done()) {
-                adoptPieces(c);
-                shown = shown || drawing == m_drawing;
+                // New pieces are shown at once, their grid put in when made.
+                const bool fresh = !c.taken;
+                if (c.building->gridDone())
+                    adoptPieces(c);
+                else
+                    takePieces(c);
+                shown = shown || (fresh && drawing == m_drawing);
             }
     if (!shown || !m_drawing)
         return;
@@ -293,7 +312,7 @@ bool DrawingView::makingPieces() const
     if (!m_drawing || it == m_caches.end())
         return false;
     for (const auto &[layout, c] : it->second)
-        if (c.building)
+        if (c.building && !c.taken)
             return true;
     return false;
 }
@@ -306,8 +325,10 @@ void DrawingView::waitForPieces()
     for (auto &[layout, c] : it->second)
         if (c.building) {
             c.building->wait();
-            if (!c.building->done())
+            if (!c.building->done()) {
                 c.building.reset(); // stopped: begun again when needed
+                c.taken = false;
+            }
         }
     piecesMade();
 }

@@ -291,7 +291,7 @@ QRectF ViewItems::box(size_t i) const
 }
 
 bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads,
-                      const std::atomic<bool> *stop, size_t maxPieces)
+                      const std::atomic<bool> *stop, size_t maxPieces, bool withGrid)
 {
     clear();
     if (threads == 0) {
@@ -423,21 +423,29 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     }
     if (stopped())
         return false;
-    finish();
+    if (withGrid)
+        finish();
     return true;
 }
 
 PieceBuild::PieceBuild(const Drawing &drawing, std::function<std::vector<EntityId>()> entities,
-                       unsigned threads, std::function<void()> whenDone)
+                       unsigned threads, std::function<void()> whenDone, std::function<void()> whenGridDone)
 {
     m_thread = std::thread([this, &drawing, entities = std::move(entities), threads,
-                            whenDone = std::move(whenDone)] {
+                            whenDone = std::move(whenDone), whenGridDone = std::move(whenGridDone)] {
         yieldToOtherThreads();
-        if (!m_items.build(drawing, entities(), threads, &m_stop))
+        if (!m_items.build(drawing, entities(), threads, &m_stop, SIZE_MAX, false))
             return;
+        // The pieces may be drawn (a whole view needs no grid) while the
+        // grid is made over them.
+        const ViewItems::GridInput input = m_items.gridInput();
         m_done.store(true, std::memory_order_release);
         if (whenDone)
             whenDone();
+        m_grid = ViewItems::makeGrid(input, false);
+        m_gridDone.store(true, std::memory_order_release);
+        if (whenGridDone)
+            whenGridDone();
     });
 }
 
@@ -538,14 +546,27 @@ void ViewItems::finish()
 
 void ViewItems::buildGrid()
 {
+    m_grid = makeGrid(gridInput());
+}
+
+ViewItems::GridInput ViewItems::gridInput() const
+{
     const Extent &e = m_extent;
-    m_grid.build(
-        m_items.size(),
-        [&](size_t i) {
-            const Item &it = m_items[i];
+    return {m_items.data(), m_items.size(),
+            e.any ? std::optional<QRectF>(QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1))) : std::nullopt};
+}
+
+ItemGrid ViewItems::makeGrid(const GridInput &input, bool twoThreads)
+{
+    ItemGrid grid;
+    grid.build(
+        input.count,
+        [items = input.items](size_t i) {
+            const Item &it = items[i];
             return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
         },
-        e.any ? std::optional<QRectF>(QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1))) : std::nullopt);
+        input.extent, twoThreads);
+    return grid;
 }
 
 } // namespace host

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -90,7 +91,20 @@ public:
     // true the threads end early and false is returned, the pieces left
     // incomplete; so too, on one thread, once more than maxPieces are made.
     bool build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads = 0,
-               const std::atomic<bool> *stop = nullptr, size_t maxPieces = SIZE_MAX);
+               const std::atomic<bool> *stop = nullptr, size_t maxPieces = SIZE_MAX, bool withGrid = true);
+    // What a grid over the pieces is made of, and the grid made of it
+    // (beside whoever reads the pieces meanwhile, which stay where they are
+    // while nothing changes them); setGrid() puts it in.  Without a grid a
+    // query finds only the large pieces and every part of the space is
+    // "most" of it.
+    struct GridInput {
+        const Item *items = nullptr;
+        size_t count = 0;
+        std::optional<QRectF> extent;
+    };
+    GridInput gridInput() const;
+    static ItemGrid makeGrid(const GridInput &input, bool twoThreads = true);
+    void setGrid(ItemGrid &&grid) { m_grid = std::move(grid); }
     // Appends the pieces of another, taking its texts (its grid is not
     // kept).
     void append(ViewItems &&other);
@@ -156,17 +170,20 @@ private:
     std::uint32_t m_lastBox = 0;
 };
 
-// The pieces of a space made beside the GUI thread.  The drawing is only
-// read meanwhile; whoever changes it must call stop() first (the view does
-// so through Drawing::setBeforeChange), which returns once no thread reads
-// any more.
+// The pieces of a space made beside the GUI thread, and then the grid over
+// them.  The drawing is only read meanwhile; whoever changes it must call
+// stop() first (the view does so through Drawing::setBeforeChange), which
+// returns once no thread reads any more.  The pieces may be taken (swapped
+// out of items()) once done(): the grid is made over them where they then
+// are, so they must stay unchanged until gridDone().
 class PieceBuild {
 public:
     // Starts at once, on the objects entities() gives (asked on the
     // building thread); whenDone is called on the building thread once
-    // every piece is made (not when stopped).
+    // every piece is made, whenGridDone once the grid is too (neither when
+    // stopped before).
     PieceBuild(const Drawing &drawing, std::function<std::vector<EntityId>()> entities, unsigned threads,
-               std::function<void()> whenDone);
+               std::function<void()> whenDone, std::function<void()> whenGridDone = {});
     ~PieceBuild(); // stops
     PieceBuild(const PieceBuild &) = delete;
     PieceBuild &operator=(const PieceBuild &) = delete;
@@ -175,14 +192,19 @@ public:
     void stop();
     // Waits until every piece is made (or the build was stopped).
     void wait();
-    // Every piece is made: items() holds them.
+    // Every piece is made: items() holds them (until taken).
     bool done() const { return m_done.load(std::memory_order_acquire); }
     ViewItems &items() { return m_items; }
+    // The grid over them is made too: grid() holds it.
+    bool gridDone() const { return m_gridDone.load(std::memory_order_acquire); }
+    ItemGrid &grid() { return m_grid; }
 
 private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_gridDone{false};
     ViewItems m_items;
+    ItemGrid m_grid;
     std::thread m_thread;
 };
 

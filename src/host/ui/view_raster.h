@@ -30,9 +30,9 @@ public:
     template <typename BoxOf>
     void build(std::size_t count, BoxOf boxOf);
     // The same when the union of the finite boxes is known already (none:
-    // no box is finite).
+    // no box is finite), on one thread or, for many items, two.
     template <typename BoxOf>
-    void build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent);
+    void build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent, bool twoThreads = true);
     void clear();
     // The items whose box may meet r, in ascending order.
     void query(const QRectF &r, std::vector<std::uint32_t> &out) const;
@@ -69,9 +69,9 @@ inline bool corners(const QRectF &r, double &x0, double &y0, double &x1, double 
 // work(part, from, to) over count items: many items, two threads take a
 // half each.
 template <typename Work>
-void inHalves(std::size_t count, Work work)
+void inHalves(std::size_t count, Work work, bool twoThreads = true)
 {
-    if (count < 200000 || std::thread::hardware_concurrency() < 2) {
+    if (!twoThreads || count < 200000 || std::thread::hardware_concurrency() < 2) {
         work(0, std::size_t(0), count);
         return;
     }
@@ -119,7 +119,7 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf)
 }
 
 template <typename BoxOf>
-void ItemGrid::build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent)
+void ItemGrid::build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent, bool twoThreads)
 {
     clear();
     m_count = count;
@@ -151,7 +151,7 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf, std::optional<QRectF> exten
             cellOf[i] = cy * m_cols + cx;
             ++counts[std::size_t(cellOf[i]) + 1];
         }
-    });
+    }, twoThreads);
     if (second) {
         for (std::size_t c = 0; c < m_cellStart.size(); ++c)
             m_cellStart[c] += secondCounts[c];
