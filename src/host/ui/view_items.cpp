@@ -411,13 +411,17 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
         m_points.reserve(end.points);
         m_arcs.reserve(end.arcs);
         m_texts.reserve(end.texts);
+        // (A stop ends the join within a block's pieces.)
         std::thread lists([&] {
             for (const Run &r : runs)
-                appendLists(*r.from, r.begin, r.end);
+                if (!stopped())
+                    appendLists(*r.from, r.begin, r.end);
         });
-        for (size_t k = 0; k < runs.size(); ++k)
+        for (size_t k = 0; k < runs.size() && !stopped(); ++k)
             appendRecords(*runs[k].from, runs[k].begin, runs[k].end, at[k]);
         lists.join();
+        if (stopped())
+            return false;
         for (const ViewItems &part : parts)
             mergeBoxes(part);
     }
