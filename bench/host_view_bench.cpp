@@ -262,6 +262,9 @@ int main(int argc, char **argv)
         std::printf("  %-36s %8.1f ms CPU  %8.1f ms  (%d drawn)\n", what, t.cpu * 1e3, t.wall * 1e3,
                     view->lastPaintedItems());
     };
+    // The frames after the first: with the grid over the pieces, which is
+    // made beside the first frame.
+    view->waitForPieces();
     step("frame at full extents", [] {});
     for (int i = 0; i < steps; ++i)
         step("zoom in one step", [&] { wheel(*view, 120); });

@@ -516,10 +516,9 @@ void DrawingView::paintEvent(QPaintEvent *)
     m_painted = 0;
     if (!m_drawing || !m_host.find(m_drawing))
         return;
-    // Pieces made since the last frame are shown now, not only once their
-    // notice arrives.
-    if (makingPieces())
-        piecesMade();
+    // Pieces (or their grid) made since the last frame are taken now, not
+    // only once their notice arrives.
+    piecesMade();
     if (!m_viewSet)
         fit(spaceExtents(true));
     p.setRenderHint(QPainter::Antialiasing, true);

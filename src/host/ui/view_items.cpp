@@ -295,9 +295,11 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
 {
     clear();
     if (threads == 0) {
-        // Small drawings are not worth a thread.
+        // A few objects are not worth a thread; some thousands may be, when
+        // their blocks make many pieces each (two threads share the work as
+        // it comes).
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        threads = unsigned(std::clamp<size_t>(entities.size() / 20000, 1, threads));
+        threads = unsigned(std::clamp<size_t>(entities.size() / 1024, 1, threads));
     }
     threads = unsigned(std::clamp<size_t>(entities.size(), 1, threads));
     const size_t per = (entities.size() + threads - 1) / threads;
