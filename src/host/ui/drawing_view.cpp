@@ -207,16 +207,18 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
     c.linetypes.read(d);
     // A drawing of few objects is made at once, unless its blocks make many
     // more pieces than it has objects: then its pieces too are made beside
-    // the GUI thread.
+    // the GUI thread, from now on (what was drawn stays meanwhile).
     std::vector<EntityId> drawn;
-    if (size_t(d.entityCapacity()) < m_backgroundFrom) {
+    if (size_t(d.entityCapacity()) < m_backgroundFrom && !c.manyPieces) {
         drawn = drawnEntities(d, layout);
-        if (c.items.build(d, drawn, 1, nullptr, 2 * m_backgroundFrom)) {
+        ViewItems made;
+        if (made.build(d, drawn, 1, nullptr, 2 * m_backgroundFrom)) {
+            std::swap(c.items, made);
             c.generation = m_drawing->generation();
             c.objects = d.objectRevision();
             return c;
         }
-        c.items.clear();
+        c.manyPieces = true;
     }
     {
         // Made beside the GUI thread (the objects to draw found there too);

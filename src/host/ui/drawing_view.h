@@ -60,9 +60,10 @@ public:
     // Ends a running pick (window closed, keys typed on the command line).
     void endPick(bool cancelled);
 
-    // Spaces of at least this many objects get their pieces made beside
+    // Drawings of at least this many objects, and smaller ones whose space
+    // makes more than twice as many pieces, get their pieces made beside
     // the GUI thread: the window stays usable and the drawing appears when
-    // they are made (what was shown before stays meanwhile).  Smaller ones
+    // they are made (what was shown before stays meanwhile).  The others
     // are made at once.
     void setBackgroundFrom(size_t objects) { m_backgroundFrom = objects; }
     // Pieces of the shown drawing are being made (not their grid, which
@@ -106,6 +107,8 @@ private:
         // (Declared after items: a build ends before the pieces it reads.)
         std::unique_ptr<PieceBuild> building;
         bool taken = false;
+        bool manyPieces = false; // a drawing of few objects whose pieces are many
+                                 // (made beside the GUI thread all the same)
         quint64 buildGeneration = 0;
         std::uint64_t buildObjects = 0;
     };
