@@ -27,6 +27,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <tuple>
 #include <limits>
 #include <map>
 #include <set>
@@ -343,6 +344,26 @@ TEST(ViewItems, GroupCodesReadHoweverTheyAreSpelt)
             EXPECT_EQ(g.color, d->entityColor(e));
         }
     }
+}
+
+// A text's plain characters: each formatting code of TEXT (%%) and MTEXT
+// (\\ and braces) stands for what it shows, or for nothing.
+TEST(Flatten, PlainTextOfEachFormattingCode)
+{
+    const std::vector<std::tuple<const char *, bool, QString>> cases{
+        {"%%c50 %%D %%p1", false, QStringLiteral("\u2205" "50 \u00b0 \u00b1" "1")},
+        {"100%%% %%uA%%o%%k", false, QStringLiteral("100% A")},
+        {"50% %%x a%%", false, QStringLiteral("50% %%x a%%")},
+        {"{\\fArial;AB}\\PCD\\Xline", true, QStringLiteral("AB\nCD\nline")},
+        {"a\\~b \\\\x\\{y\\} \\LUnder\\l\\O\\K", true, QStringLiteral("a b \\x{y} Under")},
+        {"\\S1^2;x \\S3#4", true, QStringLiteral("1/2x 3/4")},
+        {"\\U+00B0C \\U+zzzz \\U+00B", true, QStringLiteral("\u00b0" "C U+zzzz U+00B")},
+        {"\\H2.5;big\\C1;red\\z \\Qx", true, QStringLiteral("bigredz ")},
+        {"ab\\", true, QStringLiteral("ab\\")},
+        {"%%c plain", true, QStringLiteral("%%c plain")},
+    };
+    for (const auto &[text, mtext, plain] : cases)
+        EXPECT_EQ(host::plainText(QString::fromUtf8(text), mtext), plain) << text;
 }
 
 // A block drawn many times is read once for all its references: its pieces
