@@ -5,10 +5,12 @@
 // drawing), zoom and pan steps of the view (CPU time of each frame), and
 // the program started beside the host until its strip is filled.
 //
-//   host_view_bench FILE [--steps N] [--shots PREFIX] [--program]
+//   host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N]
 //
 // With --shots every frame is also saved as PREFIX-NN.png; with --program
-// only the load and the program's start-up are measured.
+// only the load and the program's start-up are measured; with --pieces N
+// only the load and the view's pieces, made N times on each count of
+// threads.
 //
 // FILE is best the bench shape host_bench writes (lamoria_bench_20k_1m.dxf
 // in its folder).  Figures are also given over the load.
@@ -149,6 +151,7 @@ int main(int argc, char **argv)
     QString path, shots;
     int steps = 6;
     bool programOnly = false;
+    int piecesRuns = 0;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--steps") && i + 1 < args.size())
             steps = std::max(1, args[++i].toInt());
@@ -156,35 +159,41 @@ int main(int argc, char **argv)
             shots = args[++i];
         else if (args[i] == QLatin1String("--program"))
             programOnly = true;
+        else if (args[i] == QLatin1String("--pieces") && i + 1 < args.size())
+            piecesRuns = std::max(1, args[++i].toInt());
         else if (!args[i].startsWith(QLatin1String("--")))
             path = args[i];
     }
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX] [--program]\n");
+        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N]\n");
         return 2;
     }
 
     // The load alone, the measure of everything else.
     std::unique_ptr<host::Drawing> loaded;
     const Took load = timed([&] { loaded = host::Drawing::load(path); });
-    std::printf("load                                   %8.3f s\n", load.wall);
+    std::printf("load                                   %8.3f s  %.3f s CPU\n", load.wall, load.cpu);
     if (programOnly) {
         loaded.reset();
         programStartup(path, load.wall);
         return 0;
     }
     // What the view makes of model space: every object read and flattened
-    // and the grid over the pieces, on one thread and on those the view uses.
+    // and the grid over the pieces, on one thread and on those the view uses
+    // (with --pieces N, N times each and nothing else, e.g. for a profile).
     {
         const std::vector<host::EntityId> entities = loaded->layoutEntities(0);
-        for (const unsigned threads : {1u, 0u}) {
-            host::ViewItems items;
-            const Took made = timed([&] { items.build(*loaded, entities, threads); });
-            std::printf("  view pieces made, %-18s %8.3f s  %.3f s CPU  (%.2fx the load; %zu pieces)\n",
-                        threads == 1 ? "one thread" : "the view's threads", made.wall, made.cpu,
-                        made.wall / load.wall, items.size());
-        }
+        for (const unsigned threads : {1u, 0u})
+            for (int run = 0; run < std::max(1, piecesRuns); ++run) {
+                host::ViewItems items;
+                const Took made = timed([&] { items.build(*loaded, entities, threads); });
+                std::printf("  view pieces made, %-18s %8.3f s  %.3f s CPU  (%.2fx the load; %zu pieces)\n",
+                            threads == 1 ? "one thread" : "the view's threads", made.wall, made.cpu,
+                            made.wall / load.wall, items.size());
+            }
     }
+    if (piecesRuns > 0)
+        return 0;
     loaded.reset();
 
     // The host with its window, then the drawing opened in it: the time
@@ -253,6 +262,9 @@ int main(int argc, char **argv)
         std::printf("  %-36s %8.1f ms CPU  %8.1f ms  (%d drawn)\n", what, t.cpu * 1e3, t.wall * 1e3,
                     view->lastPaintedItems());
     };
+    // The frames after the first: with the grid over the pieces, which is
+    // made beside the first frame.
+    view->waitForPieces();
     step("frame at full extents", [] {});
     for (int i = 0; i < steps; ++i)
         step("zoom in one step", [&] { wheel(*view, 120); });

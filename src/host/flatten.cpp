@@ -162,9 +162,10 @@ void bulgePolyline(const EntityGeometry &g, bool mirror, std::vector<QPointF> &p
 }
 
 // True when text is name (ASCII), ignoring its case or not.
-bool sameAscii(const QString &text, const char *name, bool ignoringCase)
+template <size_t N>
+bool sameAscii(const QString &text, const char (&name)[N], bool ignoringCase)
 {
-    const qsizetype n = qsizetype(std::strlen(name));
+    constexpr qsizetype n = qsizetype(N - 1);
     if (text.size() != n)
         return false;
     const QChar *c = text.constData();
@@ -186,7 +187,7 @@ Kind kindOf(const QString &t)
 {
     if (t.isEmpty())
         return Kind::Other;
-    const auto is = [&](const char *name) { return sameAscii(t, name, false); };
+    const auto is = [&](const auto &name) { return sameAscii(t, name, false); };
     switch (t.front().unicode()) {
     case 'L': return is("LINE") ? Kind::Line : is("LWPOLYLINE") ? Kind::Polyline : is("LEADER") ? Kind::Leader : Kind::Other;
     case 'P': return is("POLYLINE") ? Kind::Polyline : is("POINT") ? Kind::Point : Kind::Other;
@@ -403,7 +404,7 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in, const Read *read)
     if (g.invisible)
         return;
     // Layer "0" inside a block takes the reference's layer; ByBlock takes its colour.
-    LayerId layer = read ? read->layer : d.entityLayerId(e);
+    LayerId layer = read ? read->layer : e == ctx.top ? ctx.topLayer : d.entityLayerId(e);
     const bool onLayer0 = in.depth > 0 && layer != NoLayer && layer == ctx.layer0;
     if (onLayer0 && in.layer != NoLayer)
         layer = in.layer;
@@ -613,68 +614,69 @@ QString plainText(const QString &text, bool mtext)
     }
     if (!codes)
         return text;
-    QString out;
-    out.reserve(text.size());
+    // What a code stands for is never longer than the code: the plain text
+    // is written into a string of the text's length, cut at the end.
     const qsizetype n = text.size();
+    QString out(n, Qt::Uninitialized);
+    QChar *w = out.data();
+    const QChar *t = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
+        const QChar c = t[i];
         if (!mtext) {
-            if (c == QLatin1Char('%') && i + 2 < n && text[i + 1] == QLatin1Char('%')) {
-                const QChar k = text[i + 2].toLower();
-                if (k == QLatin1Char('c')) { out += QChar(0x2205); i += 2; continue; }
-                if (k == QLatin1Char('d')) { out += QChar(0x00B0); i += 2; continue; }
-                if (k == QLatin1Char('p')) { out += QChar(0x00B1); i += 2; continue; }
-                if (k == QLatin1Char('%')) { out += QLatin1Char('%'); i += 2; continue; }
+            if (c == QLatin1Char('%') && i + 2 < n && t[i + 1] == QLatin1Char('%')) {
+                const QChar k = t[i + 2].toLower();
+                if (k == QLatin1Char('c')) { *w++ = QChar(0x2205); i += 2; continue; }
+                if (k == QLatin1Char('d')) { *w++ = QChar(0x00B0); i += 2; continue; }
+                if (k == QLatin1Char('p')) { *w++ = QChar(0x00B1); i += 2; continue; }
+                if (k == QLatin1Char('%')) { *w++ = QLatin1Char('%'); i += 2; continue; }
                 if (k == QLatin1Char('u') || k == QLatin1Char('o') || k == QLatin1Char('k')) { i += 2; continue; }
             }
-            out += c;
+            *w++ = c;
             continue;
         }
         if (c == QLatin1Char('{') || c == QLatin1Char('}'))
             continue;
         if (c != QLatin1Char('\\') || i + 1 >= n) {
-            out += c;
+            *w++ = c;
             continue;
         }
-        const QChar k = text[++i];
+        const QChar k = t[++i];
         switch (k.unicode()) {
-        case 'P': case 'X': out += QLatin1Char('\n'); break;
-        case '~': out += QLatin1Char(' '); break;
-        case '\\': case '{': case '}': out += k; break;
+        case 'P': case 'X': *w++ = QLatin1Char('\n'); break;
+        case '~': *w++ = QLatin1Char(' '); break;
+        case '\\': case '{': case '}': *w++ = k; break;
         case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
         case 'S': { // stacked fraction up to ';'
             qsizetype j = i + 1;
-            QString s;
-            while (j < n && text[j] != QLatin1Char(';'))
-                s += text[j++];
-            s.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
-            out += s;
+            for (; j < n && t[j] != QLatin1Char(';'); ++j)
+                *w++ = t[j] == QLatin1Char('^') || t[j] == QLatin1Char('#') ? QLatin1Char('/') : t[j];
             i = j;
             break;
         }
         case 'U': // \U+XXXX
-            if (i + 5 < n && text[i + 1] == QLatin1Char('+')) {
+            if (i + 5 < n && t[i + 1] == QLatin1Char('+')) {
                 bool ok = false;
                 const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
                 if (ok) {
-                    out += QChar(static_cast<char16_t>(code));
+                    *w++ = QChar(static_cast<char16_t>(code));
                     i += 5;
                     break;
                 }
             }
-            out += k;
+            *w++ = k;
             break;
         default: { // \f...; \H...; \C...; and the like
             if (QStringLiteral("fFHhWwQqTtAaCcp").contains(k)) {
-                while (i + 1 < n && text[i + 1] != QLatin1Char(';'))
+                while (i + 1 < n && t[i + 1] != QLatin1Char(';'))
                     ++i;
                 ++i;
             } else {
-                out += k;
+                *w++ = k;
             }
         }
         }
     }
+    out.truncate(w - out.constData());
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "dxf_test_util.h"
 #include "host_test_support.h"
 
+#include "host/automation.h"
 #include "host/dxf/groups.h"
 #include "host/dxf/text_codec.h"
 #include "host/ui/drawing_view.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -24,6 +27,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <tuple>
 #include <limits>
 #include <map>
 #include <set>
@@ -183,17 +187,35 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
             ASSERT_EQ(items.layerBoxes().size(), unions.size());
             for (const host::ViewItems::LayerBox &lb : items.layerBoxes())
                 EXPECT_EQ((std::array<double, 4>{lb.x0, lb.y0, lb.x1, lb.y1}), unions.at({lb.layer, lb.topLayer}));
-            // Made on three threads, the same pieces in the same order.
-            host::ViewItems threaded;
-            threaded.build(*d, d->layoutEntities(layout), 3);
-            ASSERT_EQ(threaded.size(), items.size());
-            for (size_t i = 0; i < items.size(); ++i) {
-                EXPECT_EQ(threaded.item(i).entity, items.item(i).entity);
-                EXPECT_EQ(threaded.box(i), items.box(i));
-                EXPECT_EQ(threaded.linetype(i), items.linetype(i));
-                EXPECT_EQ(threaded.linetypeScale(i), items.linetypeScale(i));
-                EXPECT_EQ(threaded.primitive(i).text, items.primitive(i).text);
-                EXPECT_EQ(threaded.primitive(i).points, items.primitive(i).points);
+            // Made on two threads (from both ends) and on three (a run each),
+            // the same pieces in the same order, the same boxes by layer
+            // pair in the same order, and a grid that finds the same pieces.
+            for (const unsigned threads : {2u, 3u}) {
+                SCOPED_TRACE(threads);
+                host::ViewItems threaded;
+                threaded.build(*d, d->layoutEntities(layout), threads);
+                ASSERT_EQ(threaded.size(), items.size());
+                ASSERT_EQ(threaded.layerBoxes().size(), items.layerBoxes().size());
+                for (size_t k = 0; k < items.layerBoxes().size(); ++k) {
+                    const host::ViewItems::LayerBox &a = threaded.layerBoxes()[k], &b = items.layerBoxes()[k];
+                    EXPECT_EQ((std::array<double, 6>{double(a.layer), double(a.topLayer), a.x0, a.y0, a.x1, a.y1}),
+                              (std::array<double, 6>{double(b.layer), double(b.topLayer), b.x0, b.y0, b.x1, b.y1}));
+                }
+                std::vector<std::uint32_t> found, foundThreaded;
+                for (const host::ViewItems::LayerBox &lb : items.layerBoxes()) {
+                    const QRectF quarter(QPointF(lb.x0, lb.y0), QPointF((lb.x0 + lb.x1) / 2, (lb.y0 + lb.y1) / 2));
+                    items.grid().query(quarter, found);
+                    threaded.grid().query(quarter, foundThreaded);
+                    EXPECT_EQ(found, foundThreaded);
+                }
+                for (size_t i = 0; i < items.size(); ++i) {
+                    EXPECT_EQ(threaded.item(i).entity, items.item(i).entity);
+                    EXPECT_EQ(threaded.box(i), items.box(i));
+                    EXPECT_EQ(threaded.linetype(i), items.linetype(i));
+                    EXPECT_EQ(threaded.linetypeScale(i), items.linetypeScale(i));
+                    EXPECT_EQ(threaded.primitive(i).text, items.primitive(i).text);
+                    EXPECT_EQ(threaded.primitive(i).points, items.primitive(i).points);
+                }
             }
             pieces += items.size();
             for (size_t i = 0; i < items.size(); ++i) {
@@ -281,6 +303,67 @@ TEST(ViewItems, CoordinatesReadAsTheGeneralReadingDoes)
                                                                          << g.points[0].x << ", not " << want;
         EXPECT_EQ(std::memcmp(&g.points[0].y, &want, sizeof want), 0) << v.toStdString();
     }
+}
+
+// However a file spells its group codes (blanks before or after, leading
+// zeros, CR LF or LF), a view reads an object's geometry and colour as the
+// groups are, record by record.
+TEST(ViewItems, GroupCodesReadHoweverTheyAreSpelt)
+{
+    const std::vector<std::pair<const char *, const char *>> spellings{
+        {"%1", "\n"}, {"%1", "\r\n"}, {"%1", "\n"}, {"  %1", "\n"}, {"%1  ", "\n"}, {"00%1", "\r\n"},
+        {"\t%1", "\n"},
+    };
+    for (const auto &[pattern, eol] : spellings) {
+        SCOPED_TRACE(std::string(pattern) + (std::string(eol) == "\n" ? " LF" : " CR LF"));
+        const auto code = [&](int c) { return QString::fromLatin1(pattern).arg(c).toLatin1() + eol; };
+        const auto group = [&](int c, const char *value) { return code(c) + value + eol; };
+        QByteArray bytes = group(0, "SECTION") + group(2, "ENTITIES");
+        // The last object's record runs to the end of its bytes.
+        for (const char *type : {"LINE", "LINE"})
+            bytes += group(0, type) + group(8, "0") + group(62, "5") + group(10, "1.5") + group(20, "-2")
+                     + group(30, "0") + group(11, "3") + group(21, "4.25") + group(31, "0");
+        bytes += group(0, "ENDSEC") + group(0, "EOF");
+        std::unique_ptr<host::Drawing> d;
+        try {
+            d = host::Drawing::fromBytes(bytes);
+        } catch (const host::DxfError &) {
+            continue; // a spelling the reader does not take
+        }
+        const std::vector<host::EntityId> lines = d->layoutEntities(0);
+        ASSERT_EQ(lines.size(), 2u);
+        for (const host::EntityId e : lines) {
+            const host::EntityGeometry g = d->entityGeometry(e);
+            EXPECT_EQ(g.type, QStringLiteral("LINE"));
+            ASSERT_EQ(g.points.size(), 2u);
+            EXPECT_EQ(g.points[0].x, 1.5);
+            EXPECT_EQ(g.points[0].y, -2);
+            EXPECT_EQ(g.points[1].x, 3);
+            EXPECT_EQ(g.points[1].y, 4.25);
+            EXPECT_EQ(g.color, 5);
+            EXPECT_EQ(g.color, d->entityColor(e));
+        }
+    }
+}
+
+// A text's plain characters: each formatting code of TEXT (%%) and MTEXT
+// (\\ and braces) stands for what it shows, or for nothing.
+TEST(Flatten, PlainTextOfEachFormattingCode)
+{
+    const std::vector<std::tuple<const char *, bool, QString>> cases{
+        {"%%c50 %%D %%p1", false, QStringLiteral("\u2205" "50 \u00b0 \u00b1" "1")},
+        {"100%%% %%uA%%o%%k", false, QStringLiteral("100% A")},
+        {"50% %%x a%%", false, QStringLiteral("50% %%x a%%")},
+        {"{\\fArial;AB}\\PCD\\Xline", true, QStringLiteral("AB\nCD\nline")},
+        {"a\\~b \\\\x\\{y\\} \\LUnder\\l\\O\\K", true, QStringLiteral("a b \\x{y} Under")},
+        {"\\S1^2;x \\S3#4", true, QStringLiteral("1/2x 3/4")},
+        {"\\U+00B0C \\U+zzzz \\U+00B", true, QStringLiteral("\u00b0" "C U+zzzz U+00B")},
+        {"\\H2.5;big\\C1;red\\z \\Qx", true, QStringLiteral("bigredz ")},
+        {"ab\\", true, QStringLiteral("ab\\")},
+        {"%%c plain", true, QStringLiteral("%%c plain")},
+    };
+    for (const auto &[text, mtext, plain] : cases)
+        EXPECT_EQ(host::plainText(QString::fromUtf8(text), mtext), plain) << text;
 }
 
 // A block drawn many times is read once for all its references: its pieces
@@ -678,6 +761,83 @@ TEST_F(ViewBuildTest, TheDrawingAppearsWhenItsPiecesAreMade)
     EXPECT_EQ(view->lastPaintedItems(), 20001);
     EXPECT_GT(countOf(img, 0), 5000) << "the red lines fill the view";
     EXPECT_GT(countOf(img, 1), 300) << "the green line is stroked across";
+}
+
+// Picks the moment the pieces appear (their grid may still be in the
+// making) find what lies there: a click the line under it, a window the
+// lines inside it.
+TEST_F(ViewBuildTest, PicksRightAfterThePiecesAppearFindWhatLiesThere)
+{
+    auto h = registry->start({writeFile(QStringLiteral("lines.dxf"), manyLines())});
+    ASSERT_TRUE(h && h->window());
+    host::DrawingView *view = h->window()->view();
+    h->window()->resize(700, 500);
+    if (view->makingPieces()) {
+        QEventLoop loop;
+        QObject::connect(view, &host::DrawingView::piecesReady, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    view->zoomWindow(QPointF(-20, -20), QPointF(200, 120));
+    auto set = host::HostConnector(*registry).GetObject()->ActiveDocument()->SelectionSets()->Add(
+        QStringLiteral("cSet"));
+    const auto send = [&](QEvent::Type type, const QPointF &space, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF at = view->viewTransform().map(space);
+        QMouseEvent e(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    const auto enter = [&] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(h->window(), &e);
+    };
+    // The middle of the first short line, (0,0)-(5,5).
+    QTimer::singleShot(0, [&] {
+        send(QEvent::MouseButtonPress, QPointF(2.5, 2.5), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPointF(2.5, 2.5), Qt::LeftButton, Qt::NoButton);
+        enter();
+    });
+    set->SelectOnScreen();
+    EXPECT_EQ(set->Count(), 1);
+    // Around the first four of the first row, (0,0)-(5,5) to (90,0)-(95,5).
+    set->Clear();
+    QTimer::singleShot(0, [&] {
+        send(QEvent::MouseButtonPress, QPointF(-2, -2), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, QPointF(97, 7), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPointF(97, 7), Qt::LeftButton, Qt::NoButton);
+        enter();
+    });
+    set->SelectOnScreen();
+    EXPECT_EQ(set->Count(), 4);
+    h->quit();
+}
+
+// A drawing of few objects whose blocks make many pieces (two references
+// to a block of 50 lines, each an array of 30 x 30) has its pieces made
+// beside the GUI thread too, and shows every one of them.
+TEST_F(ViewBuildTest, FewObjectsWithManyPiecesAreMadeBesideTheWindow)
+{
+    QStringList l{QStringLiteral("0 SECTION"), QStringLiteral("2 BLOCKS"), QStringLiteral("0 BLOCK"),
+                  QStringLiteral("8 0"), QStringLiteral("2 B"), QStringLiteral("70 0"), QStringLiteral("10 0"),
+                  QStringLiteral("20 0")};
+    for (int i = 0; i < 50; ++i)
+        l += {QStringLiteral("0 LINE"), QStringLiteral("8 0"), QStringLiteral("10 %1").arg(i * 0.1),
+              QStringLiteral("20 0"), QStringLiteral("11 %1").arg(i * 0.1), QStringLiteral("21 5")};
+    l += {QStringLiteral("0 ENDBLK"), QStringLiteral("8 0"), QStringLiteral("0 ENDSEC"), QStringLiteral("0 SECTION"),
+          QStringLiteral("2 ENTITIES")};
+    for (int k = 0; k < 2; ++k)
+        l += {QStringLiteral("0 INSERT"), QStringLiteral("8 0"), QStringLiteral("2 B"),
+              QStringLiteral("10 %1").arg(k * 300), QStringLiteral("20 0"), QStringLiteral("70 30"),
+              QStringLiteral("71 30"), QStringLiteral("44 10"), QStringLiteral("45 10")};
+    l += {QStringLiteral("0 ENDSEC"), QStringLiteral("0 EOF")};
+    auto h = registry->start({writeFile(QStringLiteral("arrays.dxf"), dxfFromLines(l))});
+    ASSERT_TRUE(h && h->window());
+    host::DrawingView *view = h->window()->view();
+    EXPECT_TRUE(view->makingPieces());
+    view->waitForPieces();
+    EXPECT_FALSE(view->makingPieces());
+    view->grab();
+    EXPECT_EQ(view->lastPaintedItems(), 2 * 30 * 30 * 50);
+    h->quit();
 }
 
 // A change while pieces are being made stops the build first; the view then

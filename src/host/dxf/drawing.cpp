@@ -204,7 +204,7 @@ QString errnoText(int e)
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
-// Writes the bytes and, every few megabytes, asks the system to start
+// Writes the bytes and, every megabyte, asks the system to start
 // putting what was written on the disk, so the disk works while the rest is
 // made and the closing fsync has little left to wait for.
 struct FileWriter {
@@ -232,7 +232,7 @@ bool writeAll(int fd, const char *p, size_t n)
 
 bool FileWriter::write(const char *p, size_t n)
 {
-    constexpr size_t kStep = size_t(8) << 20;
+    constexpr size_t kStep = size_t(1) << 20;
     while (n > 0) {
         const size_t piece = std::min(n, kStep);
         if (!writeAll(fd, p, piece))

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace host {
 
@@ -32,28 +33,36 @@ QString typeName(std::string_view type, Type &kind)
     };
     constexpr size_t count = sizeof(names) / sizeof(names[0]);
     static_assert(count == size_t(Type::Other));
-    static const std::vector<QString> known = [] {
-        std::vector<QString> v;
+    // Over characters that live as long as the program: copies share no
+    // count, so threads reading objects at once do not meet on one.
+    static const std::vector<std::u16string> wide = [] {
+        std::vector<std::u16string> v;
         for (const char *n : names)
-            v.push_back(QString::fromLatin1(n));
+            v.emplace_back(n, n + std::strlen(n));
         return v;
     }();
+    static const std::vector<QString> known = [] {
+        std::vector<QString> v;
+        for (const std::u16string &w : wide)
+            v.push_back(QString::fromRawData(reinterpret_cast<const QChar *>(w.data()), qsizetype(w.size())));
+        return v;
+    }();
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
     const auto same = [&](const char *name) {
-        size_t k = 0;
-        for (; name[k]; ++k) {
-            if (k >= type.size())
+        for (size_t k = 1; k < type.size(); ++k)
+            if (upper(type[k]) != name[k])
                 return false;
-            const char c = type[k] >= 'a' && type[k] <= 'z' ? char(type[k] - 32) : type[k];
-            if (c != name[k])
-                return false;
-        }
-        return k == type.size();
+        return true;
     };
-    for (size_t i = 0; i < count; ++i)
-        if (same(names[i])) {
-            kind = Type(i);
-            return known[i];
-        }
+    // Only names of the same length and first letter are compared whole.
+    if (!type.empty()) {
+        const char first = upper(type[0]);
+        for (size_t i = 0; i < count; ++i)
+            if (wide[i].size() == type.size() && names[i][0] == first && same(names[i])) {
+                kind = Type(i);
+                return known[i];
+            }
+    }
     kind = Type::Other;
     return QString::fromLatin1(type.data(), qsizetype(type.size())).toUpper();
 }
@@ -119,11 +128,65 @@ EntityGeometry Drawing::entityGeometry(EntityId entity) const
     return g;
 }
 
-void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
+namespace {
+
+// The groups of an ASCII record one after another, read as they are met
+// and not kept: what scanGroups finds, without its list.
+struct AsciiGroups {
+    const char *base;
+    size_t n;
+    size_t pos = 0;
+
+    [[gnu::always_inline]] bool next(Group &g)
+    {
+        if (pos >= n)
+            return false;
+        g.begin = std::uint32_t(pos);
+        const char *nl = nullptr;
+        const int quick = quickGroupCode(base + pos, base + n, nl);
+        if (quick >= 0) {
+            g.code = quick;
+        } else {
+            nl = static_cast<const char *>(std::memchr(base + pos, '\n', n - pos));
+            if (!nl)
+                return false;
+            const auto code = parseInt(std::string_view(base + pos, size_t(nl - base) - pos));
+            if (!code)
+                return false;
+            g.code = int(*code);
+        }
+        pos = size_t(nl - base) + 1;
+        g.valBegin = std::uint32_t(pos);
+        const char *nl2 = findNewline(base + pos, base + n);
+        const size_t lineEnd = nl2 ? size_t(nl2 - base) : n;
+        size_t valEnd = lineEnd;
+        if (valEnd > pos && base[valEnd - 1] == '\r')
+            --valEnd;
+        g.valEnd = std::uint32_t(valEnd);
+        pos = nl2 ? lineEnd + 1 : n;
+        g.end = std::uint32_t(pos);
+        return true;
+    }
+};
+
+// The groups of a binary record, scanned into a list first.
+struct ListedGroups {
+    const std::vector<Group> &groups;
+    size_t at = 0;
+
+    bool next(Group &g)
+    {
+        if (at >= groups.size())
+            return false;
+        g = groups[at++];
+        return true;
+    }
+};
+
+template <typename Groups>
+void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entity, std::string_view bytes,
+                  Groups &groups, EntityGeometry &g)
 {
-    const std::string_view bytes = d->recBytes(d->ent(entity).rec);
-    thread_local std::vector<Group> groups;
-    scanGroups(bytes, d->fmt, groups);
     // Everything but the lists' room goes back to its default.
     g.points.clear();
     g.bulges.clear();
@@ -149,7 +212,8 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
     static const QString byLayer = QStringLiteral("BYLAYER");
     g.linetype = byLayer;
 
-    const std::string_view type = groups.empty() ? std::string_view() : trimmed(stringValue(bytes, groups[0], d->fmt));
+    Group gr;
+    const std::string_view type = groups.next(gr) ? trimmed(stringValue(bytes, gr, d->fmt)) : std::string_view();
     Type kind = Type::Other;
     g.type = typeName(type, kind);
     Point pt[4];
@@ -166,12 +230,12 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
     // 62, 6 and 48 count in the AcDbEntity subclass, or before the first
     // subclass marker when there is none (as entityColor reads them).
     struct Common {
-        const Group *color = nullptr, *linetype = nullptr, *scale = nullptr;
+        Group color, linetype, scale;
+        bool hasColor = false, hasLinetype = false, hasScale = false;
     } before, inEntity;
     Common *common = &before;
     bool entityMarker = false;
-    for (size_t gi = 1; gi < groups.size(); ++gi) {
-        const Group &gr = groups[gi];
+    while (groups.next(gr)) {
         const int c = gr.code;
         if (c >= 1000)
             break;
@@ -192,9 +256,11 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
             continue;
         }
         if (common && (c == 62 || c == 6 || c == 48)) {
-            const Group *&slot = c == 62 ? common->color : c == 6 ? common->linetype : common->scale;
-            if (!slot)
-                slot = &gr;
+            bool &has = c == 62 ? common->hasColor : c == 6 ? common->hasLinetype : common->hasScale;
+            if (!has) {
+                has = true;
+                (c == 62 ? common->color : c == 6 ? common->linetype : common->scale) = gr;
+            }
         }
         auto real = [&] { return realOf(bytes, gr, d->fmt); };
         auto integer = [&] { return intIn(intValue(bytes, gr, d->fmt), INT_MIN, INT_MAX, 0); };
@@ -246,21 +312,21 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
         }
     }
     const Common &found = entityMarker ? inEntity : before;
-    if (found.color)
-        g.color = std::abs(intIn(intValue(bytes, *found.color, d->fmt), -256, 256, 256));
-    if (found.linetype) {
+    if (found.hasColor)
+        g.color = std::abs(intIn(intValue(bytes, found.color, d->fmt), -256, 256, 256));
+    if (found.hasLinetype) {
         // Objects that name their linetype mostly name the same one.
         thread_local std::string lastRaw;
         thread_local QString lastName;
-        const std::string_view raw = stringValue(bytes, *found.linetype, d->fmt);
+        const std::string_view raw = stringValue(bytes, found.linetype, d->fmt);
         if (lastName.isNull() || raw != lastRaw) {
             lastRaw.assign(raw);
             lastName = d->decode(raw);
         }
         g.linetype = lastName;
     }
-    if (found.scale) {
-        const auto v = realValue(bytes, *found.scale, d->fmt);
+    if (found.hasScale) {
+        const auto v = realValue(bytes, found.scale, d->fmt);
         g.linetypeScale = v && std::isfinite(*v) && *v > 0 ? *v : 1.0;
     }
     auto use = [&](int n) {
@@ -312,7 +378,7 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
         g.closed = i70 & 1;
     } else if (kind == Type::Polyline) {
         g.closed = i70 & 1;
-        for (EntityId v : subEntities(entity)) {
+        for (EntityId v : drawing.subEntities(entity)) {
             const Parsed vp = parseEntity(*d, v);
             if (!ieq(typeOf(*d, vp), "VERTEX"))
                 continue;
@@ -341,6 +407,24 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
             if (have[k])
                 g.points.push_back(pt[k]);
     }
+}
+
+} // namespace
+
+void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
+{
+    const std::string_view bytes = d->recBytes(d->ent(entity).rec);
+    // ASCII records, nearly all there are, are read in one pass over their
+    // lines.
+    if (d->fmt == Format::Ascii) {
+        AsciiGroups groups{bytes.data(), bytes.size()};
+        readGeometry(*this, d.get(), entity, bytes, groups, g);
+        return;
+    }
+    thread_local std::vector<Group> scanned;
+    scanGroups(bytes, d->fmt, scanned);
+    ListedGroups groups{scanned};
+    readGeometry(*this, d.get(), entity, bytes, groups, g);
 }
 
 int Drawing::effectiveColor(EntityId entity, int blockColor) const

@@ -86,7 +86,9 @@ std::vector<EntityId> Drawing::layoutEntities(int layout) const
         for (EntityId e : d->blocks[size_t(it->second)].ents)
             if (d->ents[size_t(e)].flags & EntTop)
                 out.push_back(e);
-    std::sort(out.begin(), out.end());
+    // The section's objects come in order; only a block's may not.
+    if (!std::is_sorted(out.begin(), out.end()))
+        std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -87,6 +87,19 @@ double distanceTo(const Primitive &prim, const QPointF &pt)
     return 1e300;
 }
 
+// The objects of a space that are drawn as pieces: all but its viewports,
+// which the layout draws as frames.
+std::vector<EntityId> drawnEntities(const Drawing &d, int layout)
+{
+    std::vector<EntityId> entities = d.layoutEntities(layout);
+    std::unordered_set<EntityId> viewports;
+    for (const ViewportInfo &vp : d.viewports(layout))
+        viewports.insert(vp.entity);
+    if (!viewports.empty())
+        std::erase_if(entities, [&](EntityId e) { return viewports.count(e) > 0; });
+    return entities;
+}
+
 } // namespace
 
 QColor drawingBackground()
@@ -191,20 +204,26 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         return c;
     }
     const Drawing &d = m_drawing->drawing();
-    const std::vector<EntityId> entities = d.layoutEntities(layout);
-    // Viewports are drawn as frames by the layout.
-    std::unordered_set<EntityId> viewports;
-    for (const ViewportInfo &vp : d.viewports(layout))
-        viewports.insert(vp.entity);
-    std::vector<EntityId> drawn;
-    drawn.reserve(entities.size());
-    for (EntityId e : entities)
-        if (viewports.empty() || !viewports.count(e))
-            drawn.push_back(e);
     c.linetypes.read(d);
-    if (drawn.size() >= m_backgroundFrom) {
-        // Made beside the GUI thread; any change of the drawing first stops
-        // the build (and the next paint begins it again).
+    // A drawing of few objects is made at once, unless its blocks make many
+    // more pieces than it has objects: then its pieces too are made beside
+    // the GUI thread, from now on (what was drawn stays meanwhile).
+    std::vector<EntityId> drawn;
+    if (size_t(d.entityCapacity()) < m_backgroundFrom && !c.manyPieces) {
+        drawn = drawnEntities(d, layout);
+        ViewItems made;
+        if (made.build(d, drawn, 1, nullptr, 2 * m_backgroundFrom)) {
+            std::swap(c.items, made);
+            c.generation = m_drawing->generation();
+            c.objects = d.objectRevision();
+            return c;
+        }
+        c.manyPieces = true;
+    }
+    {
+        // Made beside the GUI thread (the objects to draw found there too);
+        // any change of the drawing first stops the build (and the next
+        // paint begins it again).
         // (Set with every build: a drawing opened where a closed one was
         // gets its own.)
         const OpenDrawing *shown = m_drawing;
@@ -212,15 +231,25 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         m_hooked.insert(m_drawing);
         c.buildGeneration = m_drawing->generation();
         c.buildObjects = d.objectRevision();
-        c.building = std::make_unique<PieceBuild>(d, std::move(drawn), 0, [this] {
-            QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection);
-        });
-        return c;
+        c.building = std::make_unique<PieceBuild>(
+            d,
+            [&d, layout, drawn = std::move(drawn)]() mutable {
+                return drawn.empty() ? drawnEntities(d, layout) : std::move(drawn);
+            },
+            0, [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); },
+            [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); });
     }
-    c.items.build(d, drawn);
-    c.generation = m_drawing->generation();
-    c.objects = d.objectRevision();
     return c;
+}
+
+void DrawingView::takePieces(Cache &c)
+{
+    if (!c.building || c.taken || !c.building->done())
+        return;
+    std::swap(c.items, c.building->items());
+    c.generation = c.buildGeneration;
+    c.objects = c.buildObjects;
+    c.taken = true;
 }
 
 void DrawingView::adoptPieces(Cache &c)
@@ -228,12 +257,15 @@ void DrawingView::adoptPieces(Cache &c)
     if (!c.building)
         return;
     c.building->wait();
-    if (c.building->done()) {
-        std::swap(c.items, c.building->items());
-        c.generation = c.buildGeneration;
-        c.objects = c.buildObjects;
+    takePieces(c);
+    if (c.taken) {
+        if (c.building->gridDone())
+            c.items.setGrid(std::move(c.building->grid()));
+        else
+            c.items.finish(); // (a build that made its pieces makes their grid)
     }
     c.building.reset();
+    c.taken = false;
 }
 
 void DrawingView::piecesMade()
@@ -242,8 +274,13 @@ void DrawingView::piecesMade()
     for (auto &[drawing, caches] : m_caches)
         for (auto &[layout, c] : caches)
             if (c.building && c.building->done()) {
-                adoptPieces(c);
-                shown = shown || drawing == m_drawing;
+                // New pieces are shown at once, their grid put in when made.
+                const bool fresh = !c.taken;
+                if (c.building->gridDone())
+                    adoptPieces(c);
+                else
+                    takePieces(c);
+                shown = shown || (fresh && drawing == m_drawing);
             }
     if (!shown || !m_drawing)
         return;
@@ -277,7 +314,7 @@ bool DrawingView::makingPieces() const
     if (!m_drawing || it == m_caches.end())
         return false;
     for (const auto &[layout, c] : it->second)
-        if (c.building)
+        if (c.building && !c.taken)
             return true;
     return false;
 }
@@ -290,8 +327,10 @@ void DrawingView::waitForPieces()
     for (auto &[layout, c] : it->second)
         if (c.building) {
             c.building->wait();
-            if (!c.building->done())
+            if (!c.building->done()) {
                 c.building.reset(); // stopped: begun again when needed
+                c.taken = false;
+            }
         }
     piecesMade();
 }
@@ -479,10 +518,9 @@ void DrawingView::paintEvent(QPaintEvent *)
     m_painted = 0;
     if (!m_drawing || !m_host.find(m_drawing))
         return;
-    // Pieces made since the last frame are shown now, not only once their
-    // notice arrives.
-    if (makingPieces())
-        piecesMade();
+    // Pieces (or their grid) made since the last frame are taken now, not
+    // only once their notice arrives.
+    piecesMade();
     if (!m_viewSet)
         fit(spaceExtents(true));
     p.setRenderHint(QPainter::Antialiasing, true);

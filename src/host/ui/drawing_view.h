@@ -60,14 +60,16 @@ public:
     // Ends a running pick (window closed, keys typed on the command line).
     void endPick(bool cancelled);
 
-    // Spaces of at least this many objects get their pieces made beside
+    // Drawings of at least this many objects, and smaller ones whose space
+    // makes more than twice as many pieces, get their pieces made beside
     // the GUI thread: the window stays usable and the drawing appears when
-    // they are made (what was shown before stays meanwhile).  Smaller ones
+    // they are made (what was shown before stays meanwhile).  The others
     // are made at once.
     void setBackgroundFrom(size_t objects) { m_backgroundFrom = objects; }
-    // Pieces of the shown drawing are being made.
+    // Pieces of the shown drawing are being made (not their grid, which
+    // is made after they are shown).
     bool makingPieces() const;
-    // Waits until the pieces of the shown drawing are made.
+    // Waits until the pieces of the shown drawing are made, and their grid.
     void waitForPieces();
 
     // The world-to-widget transform now shown (for tests).
@@ -99,8 +101,14 @@ private:
         ViewItems items;
         LinetypeTable linetypes;
         // Pieces being made beside the GUI thread, and what the drawing was
-        // when they were begun; items holds what was drawn before meanwhile.
+        // when they were begun; items holds what was drawn before meanwhile,
+        // and the new pieces once they are taken (drawn whole while the
+        // grid over them is made, which picks and zooms wait for).
+        // (Declared after items: a build ends before the pieces it reads.)
         std::unique_ptr<PieceBuild> building;
+        bool taken = false;
+        bool manyPieces = false; // a drawing of few objects whose pieces are many
+                                 // (made beside the GUI thread all the same)
         quint64 buildGeneration = 0;
         std::uint64_t buildObjects = 0;
     };
@@ -128,8 +136,11 @@ private:
     std::vector<Group> groups();
     // groups() with their pieces all made.
     std::vector<Group> readyGroups();
-    // Takes over the pieces made beside the GUI thread (the stopped ones dropped).
+    // Takes over the pieces made beside the GUI thread and their grid,
+    // once the build has ended (the stopped ones dropped).
     void adoptPieces(Cache &c);
+    // Takes the pieces as soon as they are made, before their grid.
+    void takePieces(Cache &c);
     void piecesMade();
     // Stops every build of a drawing that is about to change.
     void stopBuilds(const OpenDrawing *drawing);

@@ -6,6 +6,11 @@
 #include <unordered_map>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -23,18 +28,31 @@ float floatAbove(double v)
     return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
+// The box BoundsBuilder gives a text, reckoned the same way without making
+// a primitive of it.
 QRectF textBox(const ViewItems::Text &t)
 {
-    Primitive p;
-    p.kind = Primitive::Kind::Text;
-    p.position = t.position;
-    p.height = t.height;
-    p.rotation = t.rotation;
-    p.widthFactor = t.widthFactor;
-    p.text = t.text;
+    const double len = t.height * t.widthFactor * 0.8 * t.text.size();
+    const double a = t.rotation * M_PI / 180.0;
+    const double c = a == 0 ? 1.0 : std::cos(a), s = a == 0 ? 0.0 : std::sin(a);
+    const QPointF dir(c, s);
+    const QPointF up(-s, c);
     BoundsBuilder b;
-    b.add(p);
+    b.add(t.position);
+    b.add(t.position + dir * len);
+    b.add(t.position + up * t.height);
+    b.add(t.position + dir * len + up * t.height);
     return b.rect();
+}
+
+// Gives this thread, and the threads it starts from now on, a lower
+// priority than the process's others: the window and the program stay
+// quick while pieces are made, which use what time the others leave.
+void yieldToOtherThreads()
+{
+#ifdef __linux__
+    ::setpriority(PRIO_PROCESS, ::gettid(), 5);
+#endif
 }
 
 } // namespace
@@ -66,6 +84,11 @@ void ViewItems::clear()
     m_lastStyle = 0;
     m_grid.clear();
     m_layerBoxes.clear();
+    m_extent = Extent();
+    m_ownBox.clear();
+    m_pairBox.clear();
+    m_lastPair = ~std::uint64_t(0);
+    m_lastBox = 0;
 }
 
 void ViewItems::reserve(size_t items)
@@ -113,6 +136,56 @@ void ViewItems::push(const ItemLook &look, Primitive::Kind kind, bool closed, co
     extra.linetypeLayer = look.linetypeLayer;
     m_items.push_back(item);
     m_extra.push_back(extra);
+    if (!std::isfinite(item.x0) || !std::isfinite(item.y0) || !std::isfinite(item.x1) || !std::isfinite(item.y1))
+        return; // left to the grid's list of large items, in no layer's box
+    double x0 = item.x0, y0 = item.y0, x1 = item.x1, y1 = item.y1;
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    Extent &e = m_extent;
+    if (!e.any) {
+        e.x0 = x0, e.y0 = y0, e.x1 = x1, e.y1 = y1;
+        e.any = true;
+    } else {
+        e.x0 = std::min(e.x0, x0), e.y0 = std::min(e.y0, y0);
+        e.x1 = std::max(e.x1, x1), e.y1 = std::max(e.y1, y1);
+    }
+    LayerBox &b = layerBox(look.layer, look.topLayer);
+    b.x0 = std::min(b.x0, box.left()), b.y0 = std::min(b.y0, box.top());
+    b.x1 = std::max(b.x1, box.right()), b.y1 = std::max(b.y1, box.bottom());
+}
+
+ViewItems::LayerBox &ViewItems::layerBox(LayerId layer, LayerId topLayer)
+{
+    const std::uint64_t key = (std::uint64_t(std::uint32_t(layer)) << 32) | std::uint32_t(topLayer);
+    if (key == m_lastPair)
+        return m_layerBoxes[m_lastBox];
+    const bool own = layer == topLayer && layer >= 0 && layer < (1 << 24);
+    std::uint32_t at = 0;
+    if (own && size_t(layer) < m_ownBox.size() && m_ownBox[size_t(layer)] >= 0) {
+        at = std::uint32_t(m_ownBox[size_t(layer)]);
+    } else if (auto it = own ? m_pairBox.end() : m_pairBox.find(key); it != m_pairBox.end()) {
+        at = it->second;
+    } else {
+        at = std::uint32_t(m_layerBoxes.size());
+        if (own) {
+            if (size_t(layer) >= m_ownBox.size())
+                m_ownBox.resize(size_t(layer) + 1, -1);
+            m_ownBox[size_t(layer)] = std::int32_t(at);
+        } else {
+            m_pairBox.emplace(key, at);
+        }
+        LayerBox b;
+        b.layer = layer;
+        b.topLayer = topLayer;
+        b.x0 = b.y0 = std::numeric_limits<double>::infinity();
+        b.x1 = b.y1 = -std::numeric_limits<double>::infinity();
+        m_layerBoxes.push_back(b);
+    }
+    m_lastPair = key;
+    m_lastBox = at;
+    return m_layerBoxes[at];
 }
 
 void ViewItems::polyline(const ItemLook &look, const QPointF *points, size_t count, bool closed)
@@ -218,75 +291,167 @@ QRectF ViewItems::box(size_t i) const
 }
 
 bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads,
-                      const std::atomic<bool> *stop)
+                      const std::atomic<bool> *stop, size_t maxPieces, bool withGrid)
 {
     clear();
     if (threads == 0) {
-        // Small drawings are not worth a thread.
+        // A few objects are not worth a thread; some thousands may be, when
+        // their blocks make many pieces each (two threads share the work as
+        // it comes).
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        threads = unsigned(std::clamp<size_t>(entities.size() / 20000, 1, threads));
+        threads = unsigned(std::clamp<size_t>(entities.size() / 1024, 1, threads));
     }
     threads = unsigned(std::clamp<size_t>(entities.size(), 1, threads));
     const size_t per = (entities.size() + threads - 1) / threads;
-    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
-    const auto run = [&](ViewItems &into, size_t from, size_t to) {
-        // This thread's lists get the room of all runs at once: the others
-        // are appended without moving what it made.
-        into.reserve(&into == this ? entities.size() : to - from);
-        Flattener flattener(drawing);
+    std::atomic<bool> tooMany{false};
+    const auto stopped = [&] {
+        return (stop && stop->load(std::memory_order_relaxed)) || tooMany.load(std::memory_order_relaxed);
+    };
+    // Flattens entities[from, to) into `into`; false once stopped.
+    const auto flattenRun = [&](Flattener &flattener, ViewItems &into, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             // A stop is noticed within a few hundred objects.
             if ((i & 255) == 0 && stopped())
-                return;
+                return false;
             flattener.flatten(entities[i], into);
+            if (into.size() > maxPieces) {
+                tooMany.store(true, std::memory_order_relaxed);
+                return false;
+            }
         }
+        return true;
     };
+    // This thread's lists get the room of all objects at once: the others'
+    // pieces are appended without moving what it made.
+    reserve(entities.size());
+    // The runs of pieces made beside this thread, in the order they go
+    // after its own.
+    struct Run {
+        ViewItems *from;
+        Mark begin, end;
+    };
+    std::vector<Run> runs;
+    std::vector<ViewItems> parts;
     if (threads == 1) {
-        run(*this, 0, entities.size());
+        Flattener flattener(drawing);
+        flattenRun(flattener, *this, 0, entities.size());
+    } else if (threads == 2) {
+        // Two threads share the objects from both ends, in blocks, so that
+        // neither waits for the other if one is held up: this one takes
+        // blocks from the front, the other from the back.
+        const size_t kBlock = std::clamp<size_t>(entities.size() / 64, 16, 2048);
+        const size_t blocks = (entities.size() + kBlock - 1) / kBlock;
+        std::atomic<size_t> taken{0};
+        parts.resize(1);
+        ViewItems &back = parts[0];
+        std::vector<Mark> starts; // of the back's blocks, as made (last block first)
+        std::thread second([&] {
+            back.reserve(entities.size() / 2);
+            Flattener flattener(drawing);
+            for (size_t b = blocks; b-- > 0;) {
+                if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
+                    break;
+                starts.push_back(back.mark());
+                if (!flattenRun(flattener, back, b * kBlock, std::min(entities.size(), (b + 1) * kBlock)))
+                    break;
+            }
+        });
+        Flattener flattener(drawing);
+        for (size_t b = 0; b < blocks; ++b) {
+            if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
+                break;
+            if (!flattenRun(flattener, *this, b * kBlock, std::min(entities.size(), (b + 1) * kBlock)))
+                break;
+        }
+        second.join();
+        if (stopped())
+            return false;
+        // The back's blocks in file order: the one made last first.
+        Mark end = back.mark();
+        for (size_t k = starts.size(); k-- > 0;) {
+            runs.push_back({&back, starts[k], end});
+            end = starts[k];
+        }
     } else {
         // This thread reads the first run, the others the rest.
-        std::vector<ViewItems> parts(threads - 1);
+        parts.resize(threads - 1);
         std::vector<std::thread> workers;
         workers.reserve(parts.size());
         for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(run, std::ref(parts[t - 1]), std::min(entities.size(), t * per),
-                                 std::min(entities.size(), (t + 1) * per));
-        run(*this, 0, std::min(entities.size(), per));
+            workers.emplace_back([&, t] {
+                ViewItems &into = parts[t - 1];
+                const size_t from = std::min(entities.size(), t * per);
+                const size_t to = std::min(entities.size(), (t + 1) * per);
+                into.reserve(to - from);
+                Flattener flattener(drawing);
+                flattenRun(flattener, into, from, to);
+            });
+        Flattener flattener(drawing);
+        flattenRun(flattener, *this, 0, std::min(entities.size(), per));
         for (std::thread &w : workers)
             w.join();
-        if (stopped())
-            return false;
-        size_t total = size(), points = m_points.size(), arcs = m_arcs.size(), texts = m_texts.size();
-        for (const ViewItems &part : parts) {
-            total += part.size();
-            points += part.m_points.size();
-            arcs += part.m_arcs.size();
-            texts += part.m_texts.size();
-        }
-        m_items.reserve(total);
-        m_extra.reserve(total);
-        m_points.reserve(points);
-        m_arcs.reserve(arcs);
-        m_texts.reserve(texts);
-        for (const ViewItems &part : parts)
-            append(part);
+        for (ViewItems &part : parts)
+            runs.push_back({&part, Mark(), part.mark()});
     }
     if (stopped())
         return false;
-    finish();
+    if (!runs.empty()) {
+        // The others' pieces after this thread's: the lists of points, arcs
+        // and texts are moved over on a second thread while this one
+        // places the records that point into them.
+        std::vector<Mark> at(runs.size());
+        Mark end = mark();
+        for (size_t k = 0; k < runs.size(); ++k) {
+            at[k] = end;
+            end.items += runs[k].end.items - runs[k].begin.items;
+            end.points += runs[k].end.points - runs[k].begin.points;
+            end.arcs += runs[k].end.arcs - runs[k].begin.arcs;
+            end.texts += runs[k].end.texts - runs[k].begin.texts;
+        }
+        m_items.reserve(end.items);
+        m_extra.reserve(end.items);
+        m_points.reserve(end.points);
+        m_arcs.reserve(end.arcs);
+        m_texts.reserve(end.texts);
+        // (A stop ends the join within a block's pieces.)
+        std::thread lists([&] {
+            for (const Run &r : runs)
+                if (!stopped())
+                    appendLists(*r.from, r.begin, r.end);
+        });
+        for (size_t k = 0; k < runs.size() && !stopped(); ++k)
+            appendRecords(*runs[k].from, runs[k].begin, runs[k].end, at[k]);
+        lists.join();
+        if (stopped())
+            return false;
+        for (const ViewItems &part : parts)
+            mergeBoxes(part);
+    }
+    if (stopped())
+        return false;
+    if (withGrid)
+        finish();
     return true;
 }
 
-PieceBuild::PieceBuild(const Drawing &drawing, std::vector<EntityId> entities, unsigned threads,
-                       std::function<void()> whenDone)
+PieceBuild::PieceBuild(const Drawing &drawing, std::function<std::vector<EntityId>()> entities,
+                       unsigned threads, std::function<void()> whenDone, std::function<void()> whenGridDone)
 {
     m_thread = std::thread([this, &drawing, entities = std::move(entities), threads,
-                            whenDone = std::move(whenDone)] {
-        if (!m_items.build(drawing, entities, threads, &m_stop))
+                            whenDone = std::move(whenDone), whenGridDone = std::move(whenGridDone)] {
+        yieldToOtherThreads();
+        if (!m_items.build(drawing, entities(), threads, &m_stop, SIZE_MAX, false))
             return;
+        // The pieces may be drawn (a whole view needs no grid) while the
+        // grid is made over them.
+        const ViewItems::GridInput input = m_items.gridInput();
         m_done.store(true, std::memory_order_release);
         if (whenDone)
             whenDone();
+        m_grid = ViewItems::makeGrid(input, false);
+        m_gridDone.store(true, std::memory_order_release);
+        if (whenGridDone)
+            whenGridDone();
     });
 }
 
@@ -307,14 +472,30 @@ void PieceBuild::wait()
         m_thread.join();
 }
 
-void ViewItems::append(const ViewItems &other)
+void ViewItems::append(ViewItems &&other)
 {
-    const auto points = std::uint32_t(m_points.size());
-    const auto arcs = std::uint32_t(m_arcs.size());
-    const auto texts = std::uint32_t(m_texts.size());
-    m_points.insert(m_points.end(), other.m_points.begin(), other.m_points.end());
-    m_arcs.insert(m_arcs.end(), other.m_arcs.begin(), other.m_arcs.end());
-    m_texts.insert(m_texts.end(), other.m_texts.begin(), other.m_texts.end());
+    const Mark at = mark();
+    appendRecords(other, Mark(), other.mark(), at);
+    appendLists(other, Mark(), other.mark());
+    mergeBoxes(other);
+}
+
+void ViewItems::appendLists(ViewItems &other, const Mark &from, const Mark &to)
+{
+    m_points.insert(m_points.end(), other.m_points.begin() + std::ptrdiff_t(from.points),
+                    other.m_points.begin() + std::ptrdiff_t(to.points));
+    m_arcs.insert(m_arcs.end(), other.m_arcs.begin() + std::ptrdiff_t(from.arcs),
+                  other.m_arcs.begin() + std::ptrdiff_t(to.arcs));
+    m_texts.insert(m_texts.end(), std::make_move_iterator(other.m_texts.begin() + std::ptrdiff_t(from.texts)),
+                   std::make_move_iterator(other.m_texts.begin() + std::ptrdiff_t(to.texts)));
+}
+
+void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at)
+{
+    // What to add to an index into the other's lists.
+    const auto points = std::uint32_t(at.points - from.points);
+    const auto arcs = std::uint32_t(at.arcs - from.arcs);
+    const auto texts = std::uint32_t(at.texts - from.texts);
     // The other's linetypes, as they are numbered here.
     std::vector<std::uint32_t> styles(other.m_styles.size(), 0);
     for (size_t k = 1; k < other.m_styles.size(); ++k) {
@@ -323,10 +504,12 @@ void ViewItems::append(const ViewItems &other)
         look.linetypeScale = other.m_styles[k].scale;
         styles[k] = styleOf(look);
     }
-    m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end());
-    for (size_t i = 0; i < other.m_extra.size(); ++i) {
+    m_items.insert(m_items.end(), other.m_items.begin() + std::ptrdiff_t(from.items),
+                   other.m_items.begin() + std::ptrdiff_t(to.items));
+    for (size_t i = from.items; i < to.items; ++i) {
+        const Item &it = other.m_items[i];
         Extra x = other.m_extra[i];
-        switch (other.m_items[i].kind) {
+        switch (it.kind) {
         case Primitive::Kind::Polyline: x.first += points; break;
         case Primitive::Kind::Circle:
         case Primitive::Kind::Arc: x.first += arcs; break;
@@ -334,95 +517,62 @@ void ViewItems::append(const ViewItems &other)
         }
         x.style = styles[x.style];
         m_extra.push_back(x);
+        // The layer pairs in the order they first come here; their boxes
+        // follow in mergeBoxes.
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
+        if (key != m_lastPair && std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1)
+            && std::isfinite(it.y1))
+            layerBox(it.layer, it.topLayer);
+    }
+}
+
+void ViewItems::mergeBoxes(const ViewItems &other)
+{
+    if (other.m_extent.any) {
+        const Extent &o = other.m_extent;
+        Extent &e = m_extent;
+        if (!e.any) {
+            e = o;
+        } else {
+            e.x0 = std::min(e.x0, o.x0), e.y0 = std::min(e.y0, o.y0);
+            e.x1 = std::max(e.x1, o.x1), e.y1 = std::max(e.y1, o.y1);
+        }
+    }
+    for (const LayerBox &o : other.m_layerBoxes) {
+        LayerBox &b = layerBox(o.layer, o.topLayer);
+        b.x0 = std::min(b.x0, o.x0), b.y0 = std::min(b.y0, o.y0);
+        b.x1 = std::max(b.x1, o.x1), b.y1 = std::max(b.y1, o.y1);
     }
 }
 
 void ViewItems::finish()
 {
-    // Many pieces: the boxes by layer pair are found beside the grid.
-    if (m_items.size() >= 100000 && std::thread::hardware_concurrency() > 1) {
-        std::thread boxes([this] { findLayerBoxes(); });
-        buildGrid();
-        boxes.join();
-        return;
-    }
-    findLayerBoxes();
     buildGrid();
-}
-
-void ViewItems::findLayerBoxes()
-{
-    // First the union of the float boxes of each layer pair.  The float box
-    // of a piece rounds its exact one outwards, the larger for the larger,
-    // so the piece that reaches furthest to a side has its float box on
-    // that side of the union: the exact box of a pair is that of the pieces
-    // whose float boxes touch its float union, read second.
-    m_layerBoxes.clear();
-    struct Floats {
-        float x0, y0, x1, y1;
-    };
-    std::vector<Floats> floats;
-    std::vector<std::uint32_t> pairOf(m_items.size(), ~0u);
-    std::unordered_map<std::uint64_t, std::uint32_t> pairs;
-    std::vector<std::int32_t> byLayer;
-    std::uint64_t lastKey = ~std::uint64_t(0);
-    std::uint32_t at = 0;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const Item &it = m_items[i];
-        if (!std::isfinite(it.x0) || !std::isfinite(it.y0) || !std::isfinite(it.x1) || !std::isfinite(it.y1))
-            continue;
-        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
-        if (key != lastKey) {
-            // A piece on its object's own layer, the usual case, finds its
-            // pair by the layer's number; other pairs through the table.
-            const bool own = it.layer == it.topLayer && it.layer >= 0 && it.layer < (1 << 24);
-            if (own && size_t(it.layer) >= byLayer.size())
-                byLayer.resize(size_t(it.layer) + 1, -1);
-            if (own && byLayer[size_t(it.layer)] >= 0) {
-                at = std::uint32_t(byLayer[size_t(it.layer)]);
-            } else if (!own && pairs.count(key)) {
-                at = pairs[key];
-            } else {
-                at = std::uint32_t(m_layerBoxes.size());
-                if (own)
-                    byLayer[size_t(it.layer)] = std::int32_t(at);
-                else
-                    pairs.emplace(key, at);
-                LayerBox b;
-                b.layer = it.layer;
-                b.topLayer = it.topLayer;
-                b.x0 = b.y0 = std::numeric_limits<double>::infinity();
-                b.x1 = b.y1 = -std::numeric_limits<double>::infinity();
-                m_layerBoxes.push_back(b);
-                floats.push_back({it.x0, it.y0, it.x1, it.y1});
-            }
-            lastKey = key;
-        }
-        pairOf[i] = at;
-        Floats &f = floats[at];
-        f.x0 = std::min(f.x0, it.x0), f.y0 = std::min(f.y0, it.y0);
-        f.x1 = std::max(f.x1, it.x1), f.y1 = std::max(f.y1, it.y1);
-    }
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (pairOf[i] == ~0u)
-            continue;
-        const Item &it = m_items[i];
-        const Floats &f = floats[pairOf[i]];
-        if (it.x0 != f.x0 && it.y0 != f.y0 && it.x1 != f.x1 && it.y1 != f.y1)
-            continue;
-        LayerBox &b = m_layerBoxes[pairOf[i]];
-        const QRectF r = box(i);
-        b.x0 = std::min(b.x0, r.left()), b.y0 = std::min(b.y0, r.top());
-        b.x1 = std::max(b.x1, r.right()), b.y1 = std::max(b.y1, r.bottom());
-    }
 }
 
 void ViewItems::buildGrid()
 {
-    m_grid.build(m_items.size(), [&](size_t i) {
-        const Item &it = m_items[i];
-        return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
-    });
+    m_grid = makeGrid(gridInput());
+}
+
+ViewItems::GridInput ViewItems::gridInput() const
+{
+    const Extent &e = m_extent;
+    return {m_items.data(), m_items.size(),
+            e.any ? std::optional<QRectF>(QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1))) : std::nullopt};
+}
+
+ItemGrid ViewItems::makeGrid(const GridInput &input, bool twoThreads)
+{
+    ItemGrid grid;
+    grid.build(
+        input.count,
+        [items = input.items](size_t i) {
+            const Item &it = items[i];
+            return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
+        },
+        input.extent, twoThreads);
+    return grid;
 }
 
 } // namespace host

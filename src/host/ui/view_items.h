@@ -15,8 +15,11 @@
 #include <thread>
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -68,12 +71,12 @@ public:
     Primitive primitive(size_t i) const;
     QRectF box(size_t i) const;
 
-    // Builds the grid over the boxes and the boxes by layer once every
-    // piece is in.
+    // Builds the grid over the boxes once every piece is in.
     void finish();
     // The exact box of all pieces of one layer whose object lies on one
-    // (top) layer, for each such pair there is: what is drawn of the layers
-    // shown, found without going through the pieces.
+    // (top) layer, for each such pair there is, in the order the pairs first
+    // come: what is drawn of the layers shown, kept as the pieces come (so
+    // found without going through them).
     struct LayerBox {
         LayerId layer = NoLayer;
         LayerId topLayer = NoLayer;
@@ -86,11 +89,25 @@ public:
     // run of objects, the runs are joined in order), with the grid.  Nothing
     // may change the drawing meanwhile (see PieceBuild).  When *stop turns
     // true the threads end early and false is returned, the pieces left
-    // incomplete.
+    // incomplete; so too, on one thread, once more than maxPieces are made.
     bool build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads = 0,
-               const std::atomic<bool> *stop = nullptr);
-    // Appends the pieces of another (its grid is not kept).
-    void append(const ViewItems &other);
+               const std::atomic<bool> *stop = nullptr, size_t maxPieces = SIZE_MAX, bool withGrid = true);
+    // What a grid over the pieces is made of, and the grid made of it
+    // (beside whoever reads the pieces meanwhile, which stay where they are
+    // while nothing changes them); setGrid() puts it in.  Without a grid a
+    // query finds only the large pieces and every part of the space is
+    // "most" of it.
+    struct GridInput {
+        const Item *items = nullptr;
+        size_t count = 0;
+        std::optional<QRectF> extent;
+    };
+    GridInput gridInput() const;
+    static ItemGrid makeGrid(const GridInput &input, bool twoThreads = true);
+    void setGrid(ItemGrid &&grid) { m_grid = std::move(grid); }
+    // Appends the pieces of another, taking its texts (its grid is not
+    // kept).
+    void append(ViewItems &&other);
     const ItemGrid &grid() const { return m_grid; }
 
     // FlatSink
@@ -111,8 +128,26 @@ private:
         QString linetype;
         double scale = 1;
     };
+    // The union of the finite float boxes, as the grid spans them.
+    struct Extent {
+        bool any = false;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // Where a run of pieces begins (or ends) in the lists.
+    struct Mark {
+        size_t items = 0, points = 0, arcs = 0, texts = 0;
+    };
+    Mark mark() const { return {m_items.size(), m_points.size(), m_arcs.size(), m_texts.size()}; }
+    // The pieces of another from one mark to another, appended in two
+    // halves that may run at once on two threads: the lists the records
+    // point into (the texts taken), and the records, given where that run
+    // of the lists will begin here.  Their layer pairs are noted in order;
+    // mergeBoxes(other) adds the boxes once every run of it is in.
+    void appendLists(ViewItems &other, const Mark &from, const Mark &to);
+    void appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at);
+    void mergeBoxes(const ViewItems &other);
     void push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra);
-    void findLayerBoxes();
+    LayerBox &layerBox(LayerId layer, LayerId topLayer);
     void buildGrid();
     std::uint32_t styleOf(const ItemLook &look);
 
@@ -126,18 +161,29 @@ private:
     std::uint32_t m_lastStyle = 0;
     ItemGrid m_grid;
     std::vector<LayerBox> m_layerBoxes;
+    Extent m_extent;
+    // Where a pair's box lies in m_layerBoxes: pieces on their object's own
+    // layer, the usual case, by the layer's number; other pairs by both.
+    std::vector<std::int32_t> m_ownBox;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_pairBox;
+    std::uint64_t m_lastPair = ~std::uint64_t(0);
+    std::uint32_t m_lastBox = 0;
 };
 
-// The pieces of a space made beside the GUI thread.  The drawing is only
-// read meanwhile; whoever changes it must call stop() first (the view does
-// so through Drawing::setBeforeChange), which returns once no thread reads
-// any more.
+// The pieces of a space made beside the GUI thread, and then the grid over
+// them.  The drawing is only read meanwhile; whoever changes it must call
+// stop() first (the view does so through Drawing::setBeforeChange), which
+// returns once no thread reads any more.  The pieces may be taken (swapped
+// out of items()) once done(): the grid is made over them where they then
+// are, so they must stay unchanged until gridDone().
 class PieceBuild {
 public:
-    // Starts at once; whenDone is called on the building thread once every
-    // piece is made (not when stopped).
-    PieceBuild(const Drawing &drawing, std::vector<EntityId> entities, unsigned threads,
-               std::function<void()> whenDone);
+    // Starts at once, on the objects entities() gives (asked on the
+    // building thread); whenDone is called on the building thread once
+    // every piece is made, whenGridDone once the grid is too (neither when
+    // stopped before).
+    PieceBuild(const Drawing &drawing, std::function<std::vector<EntityId>()> entities, unsigned threads,
+               std::function<void()> whenDone, std::function<void()> whenGridDone = {});
     ~PieceBuild(); // stops
     PieceBuild(const PieceBuild &) = delete;
     PieceBuild &operator=(const PieceBuild &) = delete;
@@ -146,14 +192,19 @@ public:
     void stop();
     // Waits until every piece is made (or the build was stopped).
     void wait();
-    // Every piece is made: items() holds them.
+    // Every piece is made: items() holds them (until taken).
     bool done() const { return m_done.load(std::memory_order_acquire); }
     ViewItems &items() { return m_items; }
+    // The grid over them is made too: grid() holds it.
+    bool gridDone() const { return m_gridDone.load(std::memory_order_acquire); }
+    ItemGrid &grid() { return m_grid; }
 
 private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_gridDone{false};
     ViewItems m_items;
+    ItemGrid m_grid;
     std::thread m_thread;
 };
 

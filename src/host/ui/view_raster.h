@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     // The same over count items whose boxes boxOf(i) gives (QRectF).
     template <typename BoxOf>
     void build(std::size_t count, BoxOf boxOf);
+    // The same when the union of the finite boxes is known already (none:
+    // no box is finite), on one thread or, for many items, two.
+    template <typename BoxOf>
+    void build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent, bool twoThreads = true);
     void clear();
     // The items whose box may meet r, in ascending order.
     void query(const QRectF &r, std::vector<std::uint32_t> &out) const;
@@ -48,42 +53,48 @@ private:
     std::size_t m_count = 0;
 };
 
+namespace gridDetail {
+
+// A box as plain corners (lo <= hi); false when one is not finite.
+inline bool corners(const QRectF &r, double &x0, double &y0, double &x1, double &y1)
+{
+    x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+}
+
+// work(part, from, to) over count items: many items, two threads take a
+// half each.
+template <typename Work>
+void inHalves(std::size_t count, Work work, bool twoThreads = true)
+{
+    if (!twoThreads || count < 200000 || std::thread::hardware_concurrency() < 2) {
+        work(0, std::size_t(0), count);
+        return;
+    }
+    const std::size_t half = (count + 1) / 2;
+    std::thread second([&] { work(1, half, count); });
+    work(0, std::size_t(0), half);
+    second.join();
+}
+
+} // namespace gridDetail
+
 template <typename BoxOf>
 void ItemGrid::build(std::size_t count, BoxOf boxOf)
 {
-    clear();
-    m_count = count;
-    // The boxes as plain corners (lo <= hi), read once.
-    const auto corners = [&](std::size_t i, double &x0, double &y0, double &x1, double &y1) {
-        const QRectF r = boxOf(i);
-        x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
-        if (x0 > x1)
-            std::swap(x0, x1);
-        if (y0 > y1)
-            std::swap(y0, y1);
-        return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
-    };
-    // Many items: two threads take a half each.
-    const std::size_t halves = count >= 200000 && std::thread::hardware_concurrency() > 1 ? 2 : 1;
-    const std::size_t half = (count + 1) / 2;
-    const auto inParts = [&](auto work) {
-        if (halves == 1) {
-            work(0, std::size_t(0), count);
-            return;
-        }
-        std::thread second([&] { work(1, half, count); });
-        work(0, std::size_t(0), half);
-        second.join();
-    };
     struct Extent {
         bool any = false;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     } extents[2];
-    inParts([&](std::size_t part, std::size_t from, std::size_t to) {
+    gridDetail::inHalves(count, [&](std::size_t part, std::size_t from, std::size_t to) {
         Extent &e = extents[part];
         for (std::size_t i = from; i < to; ++i) {
             double x0, y0, x1, y1;
-            if (!corners(i, x0, y0, x1, y1))
+            if (!gridDetail::corners(boxOf(i), x0, y0, x1, y1))
                 continue;
             if (!e.any) {
                 e.x0 = x0, e.y0 = y0, e.x1 = x1, e.y1 = y1;
@@ -94,7 +105,7 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf)
             }
         }
     });
-    if (halves == 2 && extents[1].any) {
+    if (extents[1].any) {
         Extent &e = extents[0];
         const Extent &o = extents[1];
         if (!e.any)
@@ -102,23 +113,36 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf)
         e.x0 = std::min(e.x0, o.x0), e.y0 = std::min(e.y0, o.y0);
         e.x1 = std::max(e.x1, o.x1), e.y1 = std::max(e.y1, o.y1);
     }
-    if (!extents[0].any)
+    const Extent &e = extents[0];
+    build(count, boxOf,
+          e.any ? std::optional<QRectF>(QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1))) : std::nullopt);
+}
+
+template <typename BoxOf>
+void ItemGrid::build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent, bool twoThreads)
+{
+    clear();
+    m_count = count;
+    if (!extent)
         return;
-    setExtent(QRectF(QPointF(extents[0].x0, extents[0].y0), QPointF(extents[0].x1, extents[0].y1)));
+    setExtent(*extent);
     // An item goes to the cell of its centre when it is no larger than a
     // cell; a query widened by half a cell then finds it.  The second half
     // counts into lists of its own, added after.
     std::vector<std::int32_t> cellOf(count, -1);
     std::vector<std::uint32_t> secondCounts, secondLarge;
-    if (halves == 2)
-        secondCounts.assign(m_cellStart.size(), 0);
+    bool second = false;
     const double left = m_extent.left(), top = m_extent.top();
-    inParts([&](std::size_t part, std::size_t from, std::size_t to) {
+    gridDetail::inHalves(count, [&](std::size_t part, std::size_t from, std::size_t to) {
+        if (part == 1) {
+            secondCounts.assign(m_cellStart.size(), 0);
+            second = true;
+        }
         std::vector<std::uint32_t> &counts = part == 0 ? m_cellStart : secondCounts;
         std::vector<std::uint32_t> &large = part == 0 ? m_large : secondLarge;
         for (std::size_t i = from; i < to; ++i) {
             double x0, y0, x1, y1;
-            if (!corners(i, x0, y0, x1, y1) || x1 - x0 > m_cellW || y1 - y0 > m_cellH) {
+            if (!gridDetail::corners(boxOf(i), x0, y0, x1, y1) || x1 - x0 > m_cellW || y1 - y0 > m_cellH) {
                 large.push_back(std::uint32_t(i));
                 continue;
             }
@@ -127,8 +151,8 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf)
             cellOf[i] = cy * m_cols + cx;
             ++counts[std::size_t(cellOf[i]) + 1];
         }
-    });
-    if (halves == 2) {
+    }, twoThreads);
+    if (second) {
         for (std::size_t c = 0; c < m_cellStart.size(); ++c)
             m_cellStart[c] += secondCounts[c];
         m_large.insert(m_large.end(), secondLarge.begin(), secondLarge.end());
