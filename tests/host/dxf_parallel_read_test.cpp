@@ -1,6 +1,7 @@
 // The ENTITIES section read by two threads: whatever byte the second thread
-// starts at, the drawing is the one a single thread reads, and a fault
-// after that byte is reported as a single thread reports it.
+// starts at, and whatever byte the first thread reads the rest from when it
+// finds the second not done, the drawing is the one a single thread reads,
+// and a fault after those bytes is reported as a single thread reports it.
 #include "dxf_test_util.h"
 
 #include <QRegularExpression>
@@ -55,13 +56,31 @@ std::string fingerprint(const host::Drawing &d)
 
 // What reading the bytes gives: the drawing's fingerprint, or the error's
 // line and message.
-std::string outcome(const QByteArray &bytes, qint64 splitAt)
+std::string outcome(const QByteArray &bytes, qint64 splitAt, qint64 laterAt = -1)
 {
     try {
-        return fingerprint(*host::Drawing::fromBytes(bytes, QStringLiteral("t.dxf"), splitAt));
+        return fingerprint(*host::Drawing::fromBytes(bytes, QStringLiteral("t.dxf"), splitAt, laterAt));
     } catch (const host::DxfError &e) {
         return "error at line " + std::to_string(e.line()) + ": " + e.message().toStdString();
     }
+}
+
+// The first line where two outcomes differ, with both versions; empty when
+// they are the same (a failing comparison of two big outcomes would print
+// them whole).
+std::string firstDifference(const std::string &a, const std::string &b)
+{
+    if (a == b)
+        return {};
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    auto lineAround = [at](const std::string &s) {
+        const size_t from = s.rfind('\n', at == 0 ? 0 : at - 1);
+        const size_t begin = from == std::string::npos ? 0 : from + 1;
+        return s.substr(begin, std::min<size_t>(s.find('\n', at) - begin, 300));
+    };
+    return "\"" + lineAround(a) + "\" instead of \"" + lineAround(b) + "\"";
 }
 
 QByteArray group(int code, const char *value) { return QByteArray::number(code).rightJustified(3, ' ') + '\n' + value + '\n'; }
@@ -155,6 +174,28 @@ TEST(DxfParallelRead, EverySplitByteGivesTheOneThreadDrawing)
     }
 }
 
+// The second thread from each record start of the ENTITIES section, the
+// first taking the rest over from any byte after.
+TEST(DxfParallelRead, EveryByteTheRestIsTakenOverFromGivesTheOneThreadDrawing)
+{
+    for (const Form &form : {kForms[0], kForms[1]}) {
+        const QByteArray f = form.make(fixture());
+        const std::string want = outcome(f, 0);
+        const QByteArray newline = form.make("\n");
+        const qint64 entities = f.indexOf("ENTITIES" + newline);
+        ASSERT_GT(entities, 0);
+        const std::vector<qint64> candidates = splitCandidates(f);
+        const QByteArray recordStart = newline + "  0" + newline;
+        for (qint64 i = f.indexOf(recordStart, entities); i >= 0; i = f.indexOf(recordStart, i + 1)) {
+            const qint64 at = i + newline.size();
+            for (qint64 later : candidates)
+                if (later > at)
+                    ASSERT_EQ(outcome(f, at, later), want)
+                        << form.name << ", second thread from byte " << at << ", the rest from " << later;
+        }
+    }
+}
+
 // A fault after the byte the second thread starts at is found by the first
 // thread when it gets there, with the one-thread line and message.
 TEST(DxfParallelRead, FaultsAfterTheSplitReportTheirLine)
@@ -179,8 +220,12 @@ TEST(DxfParallelRead, FaultsAfterTheSplitReportTheirLine)
             f.replace(f.lastIndexOf(c.from), c.from.size(), c.to);
         const std::string want = outcome(f, 0);
         ASSERT_EQ(want.rfind("error at line", 0), 0u) << c.what << ": " << want;
-        for (qint64 at : splitCandidates(f))
+        const qint64 firstEntity = f.indexOf(group(0, "LINE"));
+        for (qint64 at : splitCandidates(f)) {
             ASSERT_EQ(outcome(f, at), want) << c.what << ", second thread from byte " << at;
+            if (at > firstEntity)
+                ASSERT_EQ(outcome(f, firstEntity, at), want) << c.what << ", the rest from byte " << at;
+        }
     }
 }
 
@@ -199,7 +244,17 @@ TEST(DxfParallelRead, LargeFileReadByTwoThreadsAsByOne)
     }
     f.insert(f.indexOf(group(0, "ENDSEC") + group(0, "SECTION") + group(2, "OBJECTS")), lines);
     ASSERT_GT(f.size(), 2 << 20);
-    EXPECT_EQ(outcome(f, -1), outcome(f, 0));
+    const std::string want = outcome(f, 0);
+    EXPECT_EQ(firstDifference(outcome(f, -1), want), "");
+    // A second part of tens of thousands of objects is handed over by two
+    // threads: split at an INSERT, at the ATTRIB after it (tied to the
+    // INSERT the first thread read) and at the LINE after that.
+    const qint64 insert = f.indexOf(group(0, "INSERT") + group(5, "71a8"));
+    ASSERT_GT(insert, 0);
+    const qint64 attrib = f.indexOf(group(0, "ATTRIB"), insert);
+    const qint64 line = f.indexOf(group(0, "LINE"), attrib);
+    for (qint64 at : {insert, attrib, line})
+        EXPECT_EQ(firstDifference(outcome(f, at), want), "") << "second thread from byte " << at;
 }
 
 // The sample drawings, split in a few places: at a record start where

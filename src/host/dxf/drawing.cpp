@@ -15,6 +15,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -126,19 +128,47 @@ QByteArray readWholeFile(const QString &path)
         && before.st_size < (qint64(1) << 40)) {
         QByteArray bytes(qsizetype(before.st_size), Qt::Uninitialized);
         dxf::adviseHugePages(bytes.constData(), size_t(bytes.size()));
-        size_t got = 0;
         const size_t want = size_t(before.st_size);
-        while (got < want) {
-            const ssize_t n = ::pread(fd, bytes.data() + got, want - got, off_t(got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += size_t(n);
+        // Bytes [from, to) of the file into their place; true when all came.
+        auto readRange = [fd, buf = bytes.data()](size_t from, size_t to) {
+            while (from < to) {
+                const ssize_t n = ::pread(fd, buf + from, to - from, off_t(from));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                from += size_t(n);
+            }
+            return true;
+        };
+        // A big file is read in two halves at once: copying it and having
+        // its pages made takes one core about as long as reading a quarter
+        // of it.  The halves meet on a 2 MiB boundary of the buffer, so
+        // no huge page is filled by both.
+        size_t half = 0;
+        if (want >= (size_t(16) << 20) && std::thread::hardware_concurrency() >= 2) {
+            const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(bytes.constData());
+            const std::uintptr_t mid = (base + want / 2) & ~((std::uintptr_t(2) << 20) - 1);
+            half = mid > base ? size_t(mid - base) : 0;
         }
+        std::thread second;
+        bool secondAll = true;
+        if (half > 0) {
+            try {
+                secondAll = false;
+                second = std::thread([&] { secondAll = readRange(half, want); });
+            } catch (const std::system_error &) {
+                half = 0; // no thread to be had: one reads it all
+                secondAll = true;
+            }
+        }
+        bool all = readRange(0, half > 0 ? half : want);
+        if (second.joinable())
+            second.join();
+        all = all && secondAll;
         char probe;
         struct stat after {};
-        if (got == want && ::pread(fd, &probe, 1, off_t(want)) == 0 && ::fstat(fd, &after) == 0
+        if (all && ::pread(fd, &probe, 1, off_t(want)) == 0 && ::fstat(fd, &after) == 0
             && after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec
             && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
             return bytes;
@@ -162,13 +192,14 @@ std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QStri
     return fromBytes(bytes, fileName, -1);
 }
 
-std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QString &fileName, qint64 splitAt)
+std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QString &fileName, qint64 splitAt,
+                                            qint64 laterAt)
 {
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = bytes;
     // Reading a file is no change to undo.
     dwg->d->undo->pause(true);
-    dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName, splitAt);
+    dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName, splitAt, laterAt);
     dwg->d->undo->pause(false);
     return dwg;
 }

@@ -241,9 +241,10 @@ struct Drawing::Impl {
     static int versionNumber(const QString &acadver);
 
     // ---- reading and writing (dxf_io.cpp) -----------------------------------
-    // splitAt: where a second thread starts on the ENTITIES section (see
+    // splitAt, laterAt: where a second thread starts on the ENTITIES
+    // section and where the first takes over the rest (see
     // Drawing::fromBytes).
-    void parse(const QString &fileName, qint64 splitAt = -1);
+    void parse(const QString &fileName, qint64 splitAt = -1, qint64 laterAt = -1);
     void writeTo(const std::function<void(std::string_view)> &sink) const;
     void writeRec(std::int32_t r, const std::function<void(std::string_view)> &sink) const;
     std::string headerBytes() const;

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -354,16 +357,19 @@ private:
 // same.
 class EntityReader {
 public:
-    // One entity record.
+    // One entity record; each starts where the one before ends, the first
+    // at at().
     struct Item {
-        std::uint64_t offset = 0;
-        std::uint64_t handle = 0; // 0: none written
+        std::uint32_t handleLow = 0, handleHigh = 0; // 0: none written
         std::uint32_t len = 0;
         std::int32_t layer = -1;  // index into layers(), -1: no group 8
         EntType type = EntType::Plain;
         bool paper = false;       // 67 = 1
+        bool sub = false;         // belongs to the INSERT or POLYLINE before it (see lead())
+
+        std::uint64_t handle() const { return std::uint64_t(handleHigh) << 32 | handleLow; }
     };
-    static_assert(sizeof(Item) == 32);
+    static_assert(sizeof(Item) == 20);
 
     EntityReader(const char *data, size_t size, size_t at) : m_data(data), m_size(size), m_at(at), m_names(data, size) {}
     EntityReader(const EntityReader &) = delete;
@@ -376,9 +382,24 @@ public:
 
     void run(const std::atomic<bool> &stop) noexcept;
 
+    // Where the reader is about now, and about how many objects it has.
+    size_t progress() const { return m_progress.load(std::memory_order_relaxed); }
+    size_t progressCount() const { return m_progressCount.load(std::memory_order_relaxed); }
+    // Has the reader stop before the first record that starts at or after
+    // that byte (where another reader takes over).
+    void stopBefore(size_t at) { m_limit.store(at, std::memory_order_relaxed); }
+
     size_t at() const { return m_at; }
     size_t stopAt() const { return m_stopAt; }
     std::uint64_t maxHandle() const { return m_maxHandle; }
+    size_t count() const { return m_count; }
+    // The first items whose sub flag depends on whether an INSERT or
+    // POLYLINE before the start is still open (ATTRIBs, VERTEXes and a
+    // SEQEND right at the start): the taker decides those.  After them
+    // the flags are right, and open() tells whether the last INSERT or
+    // POLYLINE is still open at the end.
+    size_t lead() const { return m_lead; }
+    bool open() const { return m_open == Open::Yes; }
     // Group 8 values in the order they first appear.
     const std::vector<std::string_view> &layers() const { return m_layers; }
     // Hands the items over in file order, each run of them given back to
@@ -393,6 +414,25 @@ public:
         }
         m_chunks.clear();
     }
+    // The same from two threads at once, each passing over every item in
+    // file order: the second of them to pass a run gives it back.
+    template <typename F>
+    void drainShared(std::vector<std::atomic<int>> &passed, F f)
+    {
+        for (size_t k = 0; k < m_chunks.size(); ++k) {
+            // Neither gets more than two runs ahead, so the runs not
+            // given back yet stay few.
+            while (k >= 2 && passed[k - 2].load(std::memory_order_acquire) < 2)
+                std::this_thread::yield();
+            Chunk &c = m_chunks[k];
+            for (size_t i = 0; i < c.count; ++i)
+                f(c.items[i]);
+            if (passed[k].fetch_add(1, std::memory_order_acq_rel) == 1)
+                c.release();
+        }
+    }
+    size_t chunkCount() const { return m_chunks.size(); }
+    void clear() { m_chunks.clear(); }
 
 private:
     // Items in runs mapped from the system directly, so each run's memory
@@ -417,7 +457,14 @@ private:
     size_t m_size;
     size_t m_at;
     size_t m_stopAt = 0;
+    std::atomic<size_t> m_limit{SIZE_MAX};
+    std::atomic<size_t> m_progress{0};
+    std::atomic<size_t> m_progressCount{0};
     std::uint64_t m_maxHandle = 0;
+    size_t m_count = 0;
+    size_t m_lead = 0;
+    enum class Open : std::uint8_t { Unknown, Yes, No };
+    Open m_open = Open::Unknown;
     RawNames m_names;
     std::vector<std::string_view> m_layers;
     std::vector<Chunk> m_chunks;
@@ -432,8 +479,12 @@ void EntityReader::run(const std::atomic<bool> &stop) noexcept
     try {
         RawGroup g;
         for (unsigned n = 1;; ++n) {
-            if ((n & 1023) == 0 && stop.load(std::memory_order_relaxed))
-                break;
+            if ((n & 1023) == 0) {
+                if (stop.load(std::memory_order_relaxed))
+                    break;
+                m_progress.store(pos, std::memory_order_relaxed);
+                m_progressCount.store(m_count, std::memory_order_relaxed);
+            }
             if (!quickAsciiGroup(m_data, m_size, pos, g))
                 break;
             if (g.code == 0) {
@@ -441,6 +492,8 @@ void EntityReader::run(const std::atomic<bool> &stop) noexcept
                     break;
                 open = false;
                 recStart = g.begin;
+                if (g.begin >= m_limit.load(std::memory_order_relaxed))
+                    break;
                 const std::string_view type = trimmed(std::string_view(m_data + g.valBegin, g.valEnd - g.valBegin));
                 if (ieq(type, "SECTION") || ieq(type, "ENDSEC") || ieq(type, "EOF"))
                     break;
@@ -469,13 +522,24 @@ bool EntityReader::push(const Quick &q, size_t end)
         const auto h = parseHandle(q.handle);
         if (!h)
             return false;
-        it.handle = *h;
+        it.handleLow = std::uint32_t(*h);
+        it.handleHigh = std::uint32_t(*h >> 32);
         m_maxHandle = std::max(m_maxHandle, *h);
     }
-    it.offset = q.begin;
     it.len = std::uint32_t(end - q.begin);
     it.type = entType(q.type);
     it.paper = q.space == 1;
+    // As the taker would tie it to the objects before it.
+    if (it.type == EntType::Attrib || it.type == EntType::Vertex || it.type == EntType::Seqend) {
+        if (m_open == Open::Unknown)
+            m_lead = m_count + 1;
+        else
+            it.sub = m_open == Open::Yes;
+        if (it.type == EntType::Seqend)
+            m_open = Open::No;
+    } else {
+        m_open = it.type == EntType::Insert || it.type == EntType::Polyline ? Open::Yes : Open::No;
+    }
     if (q.hasLayer) {
         it.layer = m_names.find(q.layer);
         if (it.layer < 0) {
@@ -494,7 +558,29 @@ bool EntityReader::push(const Quick &q, size_t end)
     }
     Chunk &c = m_chunks.back();
     c.items[c.count++] = it;
+    ++m_count;
     return true;
+}
+
+// The first record start (a group 0 line followed by a name) in the
+// megabyte from p on, or 0.
+size_t recordStartFrom(const char *data, size_t size, size_t p)
+{
+    const size_t limit = std::min(size, p + (size_t(1) << 20));
+    if (p >= limit)
+        return 0;
+    const char *nl = static_cast<const char *>(std::memchr(data + p, '\n', limit - p));
+    while (nl && size_t(nl - data) + 1 < limit) {
+        p = size_t(nl - data) + 1;
+        const char *codeEnd = nullptr;
+        if (quickGroupCode(data + p, data + size, codeEnd) == 0 && size_t(codeEnd - data) + 1 < size) {
+            const unsigned char c = static_cast<unsigned char>(codeEnd[1]);
+            if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
+                return p;
+        }
+        nl = static_cast<const char *>(std::memchr(data + p, '\n', limit - p));
+    }
+    return 0;
 }
 
 // Where a second thread starts on the ENTITIES section of a file of this
@@ -525,27 +611,17 @@ size_t splitPoint(const char *data, size_t size, size_t from)
     // some two thirds of the second thread's pace (it builds the model as
     // it goes), and takes the second thread's findings over.
     const double before = double(entities - from), rest = double(size - entities);
-    size_t p = entities + size_t(std::max(0.0, (rest - 4 * before) / 2.6));
-    const size_t limit = std::min(size, p + (size_t(1) << 20));
-    const char *nl = static_cast<const char *>(std::memchr(data + p, '\n', limit - p));
-    while (nl && size_t(nl - data) + 1 < limit) {
-        p = size_t(nl - data) + 1;
-        const char *codeEnd = nullptr;
-        if (quickGroupCode(data + p, data + size, codeEnd) == 0 && size_t(codeEnd - data) + 1 < size) {
-            const unsigned char c = static_cast<unsigned char>(codeEnd[1]);
-            if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
-                return p;
-        }
-        nl = static_cast<const char *>(std::memchr(data + p, '\n', limit - p));
-    }
-    return 0;
+    return recordStartFrom(data, size, entities + size_t(std::max(0.0, (rest - 4 * before) / 2.6)));
 }
+
+// The least that the first thread takes from what the second has left.
+constexpr size_t kMinStolen = size_t(1) << 20;
 
 class Parser {
 public:
-    Parser(Drawing::Impl &d, const QString &fileName, qint64 splitAt)
+    Parser(Drawing::Impl &d, const QString &fileName, qint64 splitAt, qint64 laterAt)
         : d(d), m_file(fileName), m_data(d.src.constData()), m_size(size_t(d.src.size())),
-          m_layerNames(m_data, m_size), m_requestedSplit(splitAt)
+          m_layerNames(m_data, m_size), m_requestedSplit(splitAt), m_requestedLater(laterAt)
     {
     }
     ~Parser() { stopSecondReader(); }
@@ -573,6 +649,11 @@ private:
     // At the record start g where the second thread began: takes its
     // findings over when this is a record of the ENTITIES section.
     bool joinSecondReader(const RawGroup &g);
+    // Takes a reader's findings over as if read here, and reads on where
+    // it stopped.
+    // twoThreads: the records on a thread of their own; last: no part
+    // follows.
+    void takeOver(EntityReader &reader, size_t at, bool twoThreads, bool last);
     void onRecord(std::int32_t r);
     void onHeader(std::int32_t r);
     void onTableEntry(std::int32_t r);
@@ -622,9 +703,15 @@ private:
     bool m_blockSpace = false; // ... is the block of model space or a layout
     std::vector<Group> m_groups;
     qint64 m_requestedSplit = -1;
+    qint64 m_requestedLater = -1;
     size_t m_splitAt = SIZE_MAX; // where the second thread began, while it counts
     std::unique_ptr<EntityReader> m_second;
     std::atomic<bool> m_stopSecond{false};
+    // Running, done, or told to take its own findings over when done.
+    enum { SecondRunning, SecondDone, SecondTakesOver };
+    std::atomic<int> m_secondState{SecondRunning};
+    size_t m_joinedAt = 0; // the record start where the first thread met the second's part
+    std::exception_ptr m_secondFailed;
     std::thread m_secondThread;
 };
 
@@ -1391,8 +1478,22 @@ void Parser::startSecondReader(size_t from)
     if (at <= from)
         return;
     m_second = std::make_unique<EntityReader>(m_data, m_size, at);
+    if (m_requestedLater > 0 && size_t(m_requestedLater) > at)
+        m_second->stopBefore(size_t(m_requestedLater));
     try {
-        m_secondThread = std::thread([r = m_second.get(), &stop = m_stopSecond] { r->run(stop); });
+        m_secondThread = std::thread([this] {
+            m_second->run(m_stopSecond);
+            int running = SecondRunning;
+            if (m_secondState.compare_exchange_strong(running, SecondDone, std::memory_order_acq_rel))
+                return;
+            // The first thread went on with the rest meanwhile and left
+            // these findings to this thread.
+            try {
+                takeOver(*m_second, m_joinedAt, false, false);
+            } catch (...) {
+                m_secondFailed = std::current_exception();
+            }
+        });
     } catch (const std::system_error &) {
         m_second.reset(); // no thread to be had: one does it all
         return;
@@ -1423,33 +1524,154 @@ bool Parser::joinSecondReader(const RawGroup &g)
         stopSecondReader();
         return false;
     }
+    // When the second thread is not done yet, this one reads the later
+    // half of what it has left, from a record start on (the second thread
+    // stops before it), while the second takes its own findings over when
+    // done, so neither waits long for the other.
+    std::unique_ptr<EntityReader> later;
+    size_t at = 0;
+    if (m_requestedLater > 0) {
+        if (size_t(m_requestedLater) > g.begin && size_t(m_requestedLater) < m_size)
+            at = size_t(m_requestedLater);
+    } else if (m_requestedLater < 0 && m_secondState.load(std::memory_order_relaxed) == SecondRunning) {
+        // The second thread's findings cost it about as much to take over
+        // as reading some 9 bytes an object: it reads less than half.
+        const size_t from = m_second->progress();
+        if (from > g.begin && m_size - from >= kMinStolen) {
+            const size_t rest = m_size - from;
+            const size_t takeOver = std::min(rest / 2, 9 * m_second->progressCount());
+            at = recordStartFrom(m_data, m_size, from + std::max(rest / 8, (rest - takeOver) / 2));
+        }
+    }
+    m_joinedAt = g.begin;
+    int running = SecondRunning;
+    const bool secondTakesOver =
+        at > 0 && m_secondState.compare_exchange_strong(running, SecondTakesOver, std::memory_order_acq_rel);
+    if (at > 0 && (secondTakesOver || m_requestedLater > 0)) {
+        m_second->stopBefore(at);
+        later = std::make_unique<EntityReader>(m_data, m_size, at);
+        later->run(m_stopSecond);
+    }
     m_secondThread.join();
-    EntityReader &second = *m_second;
+    if (!secondTakesOver)
+        takeOver(*m_second, g.begin, true, !later);
+    else if (m_secondFailed)
+        std::rethrow_exception(std::exchange(m_secondFailed, nullptr));
+    m_second.reset();
+    // The later part follows only when the second thread stopped right
+    // before it (not at a fault or the section's end before that).
+    if (later && m_pos == later->at())
+        takeOver(*later, g.begin, true, true);
+    else if (later)
+        m_layerNames = RawNames(m_data, m_size);
+    return true;
+}
+
+void Parser::takeOver(EntityReader &second, size_t at, bool twoThreads, bool last)
+{
     // Layers first named there get their slots in the order they appear,
     // as when read here.
     std::vector<LayerId> layers;
     layers.reserve(second.layers().size());
     for (const std::string_view raw : second.layers())
         layers.push_back(layerOf(raw));
-    // Names the objects after the second thread's part use are found again.
-    m_layerNames = RawNames(m_data, m_size);
+    // The names are not needed after the last part (and are found again
+    // if more objects follow); a part after this one names the same
+    // layers, mostly.
+    if (last)
+        m_layerNames = RawNames(m_data, m_size);
     m_maxHandle = std::max(m_maxHandle, second.maxHandle());
-    bool any = false;
-    second.drain([&](const EntityReader::Item &it) {
-        Rec x;
-        x.setOffset(it.offset);
-        x.len = it.len;
-        x.kind = RecKind::Entity;
-        d.recs.push_back(x);
-        addEntity(std::int32_t(d.recs.size() - 1), RecKind::Entity, it.handle, it.paper, it.type,
-                  it.layer < 0 ? NoLayer : layers[size_t(it.layer)]);
-        any = true;
-    });
-    if (any)
+    const size_t n = second.count();
+    if (n > 0)
         m_lastEndsec = -1;
+    // The records are appended on a thread of their own while this one
+    // appends the objects; on a small part one does both.
+    const std::int32_t baseRec = std::int32_t(d.recs.size());
+    const EntityId baseEnt = EntityId(d.ents.size());
+    if (size_t(INT32_MAX) - size_t(baseRec) < n || size_t(INT32_MAX) - size_t(baseEnt) < n)
+        fail(at, QStringLiteral("file too large"));
+    std::uint64_t offset = second.at();
+    auto recOf = [&offset](const EntityReader::Item &it) {
+        Rec x;
+        x.setOffset(offset);
+        x.len = it.len;
+        offset += it.len;
+        x.kind = RecKind::Entity;
+        return x;
+    };
+    // The objects of the ENTITIES section as addEntity makes them, the
+    // first few tied to what lies before the part here.
+    size_t i = 0;
+    const size_t lead = second.lead();
+    auto entOf = [&](const EntityReader::Item &it) {
+        const EntityId id = baseEnt + EntityId(i);
+        Ent e;
+        e.rec = baseRec + std::int32_t(i);
+        e.setHandle(it.handle());
+        e.layer = it.layer < 0 ? NoLayer : layers[size_t(it.layer)];
+        bool sub = it.sub;
+        if (i < lead) {
+            sub = m_openParent != NoEntity;
+            if (!sub || it.type == EntType::Seqend)
+                m_openParent = NoEntity;
+        } else if (i == lead) {
+            // From here on the part's own chain holds.
+            m_openParent = NoEntity;
+        }
+        e.flags = std::uint8_t((it.paper ? EntPaper : 0) | (sub ? EntSub : EntTop));
+        if (it.type == EntType::Viewport)
+            d.viewportEnts.push_back(id);
+        if (i >= lead && (it.type == EntType::Insert || it.type == EntType::Polyline))
+            m_openParent = id;
+        ++i;
+        return e;
+    };
+    auto both = [&](const EntityReader::Item &it) {
+        d.recs.push_back(recOf(it));
+        d.ents.push_back(entOf(it));
+    };
+    if (!twoThreads || n < (size_t(16) << 10)) {
+        second.drain(both);
+    } else {
+        std::vector<std::atomic<int>> passed(second.chunkCount());
+        // A thread that fails lets the other run on to its end.
+        auto giveUp = [&passed] {
+            for (std::atomic<int> &p : passed)
+                p.store(2, std::memory_order_release);
+        };
+        std::exception_ptr recsFailed;
+        std::thread recs;
+        try {
+            recs = std::thread([&] {
+                try {
+                    second.drainShared(passed, [&](const EntityReader::Item &it) { d.recs.push_back(recOf(it)); });
+                } catch (...) {
+                    recsFailed = std::current_exception();
+                    giveUp();
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: this one does both.
+        }
+        if (!recs.joinable()) {
+            second.drain(both);
+        } else {
+            try {
+                second.drainShared(passed, [&](const EntityReader::Item &it) { d.ents.push_back(entOf(it)); });
+            } catch (...) {
+                giveUp();
+                recs.join();
+                throw;
+            }
+            recs.join();
+            if (recsFailed)
+                std::rethrow_exception(recsFailed);
+            second.clear();
+        }
+    }
+    if (n > lead && !second.open())
+        m_openParent = NoEntity;
     m_pos = second.stopAt();
-    m_second.reset();
-    return true;
 }
 
 void Parser::onObject(std::int32_t r)
@@ -1536,9 +1758,9 @@ void Parser::finish()
 
 } // namespace
 
-void Drawing::Impl::parse(const QString &fileName, qint64 splitAt)
+void Drawing::Impl::parse(const QString &fileName, qint64 splitAt, qint64 laterAt)
 {
-    Parser p(*this, fileName, splitAt);
+    Parser p(*this, fileName, splitAt, laterAt);
     p.run();
 }
 
