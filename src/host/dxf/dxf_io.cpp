@@ -402,6 +402,7 @@ public:
     bool open() const { return m_open == Open::Yes; }
     // Group 8 values in the order they first appear.
     const std::vector<std::string_view> &layers() const { return m_layers; }
+    void dropLayers() { std::vector<std::string_view>().swap(m_layers); }
     // Hands the items over in file order, each run of them given back to
     // the system once passed on.
     template <typename F>
@@ -1575,6 +1576,7 @@ void Parser::takeOver(EntityReader &second, size_t at, bool twoThreads, bool las
     layers.reserve(second.layers().size());
     for (const std::string_view raw : second.layers())
         layers.push_back(layerOf(raw));
+    second.dropLayers();
     // The names are not needed after the last part (and are found again
     // if more objects follow); a part after this one names the same
     // layers, mostly.
