@@ -5,6 +5,7 @@
 #include "host/dxf/error_texts.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -70,6 +71,14 @@ QString typeName(std::string_view type, Type &kind)
 // The powers of ten a double holds exactly.
 constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The codes whose values an object's geometry reads as reals.
+constexpr auto kReadAsReal = [] {
+    std::array<bool, 256> real{};
+    for (const int c : {10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33, 40, 41, 42, 43, 44, 45, 50, 51, 210, 220, 230})
+        real[size_t(c)] = true;
+    return real;
+}();
 
 // A real value.  A plain decimal of an ASCII file ("-12.5", "40.0", at
 // most 15 significant digits and 22 after the point) is read straight from
@@ -222,21 +231,22 @@ struct AsciiGroups {
             negative = *p == '-';
             ++p;
         }
+        // (Leading zeros leave the digits at 0 and are not significant.)
         std::uint64_t digits = 0;
         int significant = 0, count = 0, after = 0;
-        const auto take = [&](int &counter) {
-            for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count, ++counter) {
-                if (digits == 0 && *p == '0')
-                    continue;
+        const auto take = [&] {
+            const char *const from = p;
+            for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p) {
                 digits = digits * 10 + std::uint64_t(*p - '0');
-                ++significant;
+                significant += digits != 0;
             }
+            count += int(p - from);
+            return int(p - from);
         };
-        int before = 0;
-        take(before);
+        take();
         if (p < e && *p == '.') {
             ++p;
-            take(after);
+            after = take();
         }
         const char *valEnd = p;
         if (p < e && *p == '\r')
@@ -330,10 +340,8 @@ void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entit
             break;
         // The values of the real codes read here are read as they are
         // found; the others' lines first.
-        const bool isReal = (c >= 10 && c <= 13) || (c >= 20 && c <= 23) || (c >= 30 && c <= 33)
-                            || (c >= 40 && c <= 45) || c == 50 || c == 51 || c == 210 || c == 220 || c == 230;
         double value = 0;
-        if (isReal)
+        if (c < 256 && kReadAsReal[size_t(c)])
             value = groups.real(gr);
         else
             groups.finish(gr);
