@@ -312,7 +312,7 @@ TEST(ViewItems, GroupCodesReadHoweverTheyAreSpelt)
 {
     const std::vector<std::pair<const char *, const char *>> spellings{
         {"%1", "\n"}, {"%1", "\r\n"}, {"%1", "\n"}, {"  %1", "\n"}, {"%1  ", "\n"}, {"00%1", "\r\n"},
-        {"\t%1", "\n"},
+        {"\t%1", "\n"}, {" %1", "\n"}, {" %1", "\r\n"}, {"%1 ", "\r\n"},
     };
     for (const auto &[pattern, eol] : spellings) {
         SCOPED_TRACE(std::string(pattern) + (std::string(eol) == "\n" ? " LF" : " CR LF"));

@@ -179,6 +179,40 @@ struct AsciiGroups {
         return true;
     }
 
+    // A code as most files write it, right-aligned in three columns ("  0",
+    // " 10", "330") before its line ending: its number, nl set to the
+    // '\n'; -1 for anything else.
+    [[gnu::always_inline]] static int threeColumnCode(const char *p, const char *end, const char *&nl)
+    {
+        if (end - p < 5)
+            return -1;
+        const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+        const char c0 = p[0], c1 = p[1], c2 = p[2];
+        if (!digit(c2))
+            return -1;
+        int value = c2 - '0';
+        if (c0 == ' ') {
+            if (c1 != ' ') {
+                if (!digit(c1))
+                    return -1;
+                value += 10 * (c1 - '0');
+            }
+        } else if (digit(c0) && digit(c1)) {
+            value += 100 * (c0 - '0') + 10 * (c1 - '0');
+        } else {
+            return -1;
+        }
+        if (p[3] == '\n') {
+            nl = p + 3;
+            return value;
+        }
+        if (p[3] == '\r' && p[4] == '\n') {
+            nl = p + 4;
+            return value;
+        }
+        return -1;
+    }
+
     // The group's code alone; its value is then read by finish() or real().
     [[gnu::always_inline]] bool nextCode(Group &g)
     {
@@ -186,7 +220,9 @@ struct AsciiGroups {
             return false;
         g.begin = std::uint32_t(pos);
         const char *nl = nullptr;
-        const int quick = quickGroupCode(base + pos, base + n, nl);
+        int quick = threeColumnCode(base + pos, base + n, nl);
+        if (quick < 0)
+            quick = quickGroupCode(base + pos, base + n, nl);
         if (quick >= 0) {
             g.code = quick;
         } else {
