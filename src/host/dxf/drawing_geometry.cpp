@@ -5,6 +5,7 @@
 #include "host/dxf/error_texts.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,18 @@ QString typeName(std::string_view type, Type &kind)
     return QString::fromLatin1(type.data(), qsizetype(type.size())).toUpper();
 }
 
+// The powers of ten a double holds exactly.
+constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The codes whose values an object's geometry reads as reals.
+constexpr auto kReadAsReal = [] {
+    std::array<bool, 256> real{};
+    for (const int c : {10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33, 40, 41, 42, 43, 44, 45, 50, 51, 210, 220, 230})
+        real[size_t(c)] = true;
+    return real;
+}();
+
 // A real value.  A plain decimal of an ASCII file ("-12.5", "40.0", at
 // most 15 significant digits and 22 after the point) is read straight from
 // its digits: the digits as an integer divided by a power of ten, both
@@ -75,9 +88,7 @@ QString typeName(std::string_view type, Type &kind)
 double realOf(std::string_view rec, const Group &gr, Format fmt)
 {
     if (fmt == Format::Ascii) {
-        static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double *const tens = kTens;
         const char *p = rec.data() + gr.valBegin;
         const char *e = rec.data() + gr.valEnd;
         while (p < e && (*p == ' ' || *p == '\t'))
@@ -167,6 +178,125 @@ struct AsciiGroups {
         g.end = std::uint32_t(pos);
         return true;
     }
+
+    // A code as most files write it, right-aligned in three columns ("  0",
+    // " 10", "330") before its line ending: its number, nl set to the
+    // '\n'; -1 for anything else.
+    [[gnu::always_inline]] static int threeColumnCode(const char *p, const char *end, const char *&nl)
+    {
+        if (end - p < 5)
+            return -1;
+        const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+        const char c0 = p[0], c1 = p[1], c2 = p[2];
+        if (!digit(c2))
+            return -1;
+        int value = c2 - '0';
+        if (c0 == ' ') {
+            if (c1 != ' ') {
+                if (!digit(c1))
+                    return -1;
+                value += 10 * (c1 - '0');
+            }
+        } else if (digit(c0) && digit(c1)) {
+            value += 100 * (c0 - '0') + 10 * (c1 - '0');
+        } else {
+            return -1;
+        }
+        if (p[3] == '\n') {
+            nl = p + 3;
+            return value;
+        }
+        if (p[3] == '\r' && p[4] == '\n') {
+            nl = p + 4;
+            return value;
+        }
+        return -1;
+    }
+
+    // The group's code alone; its value is then read by finish() or real().
+    [[gnu::always_inline]] bool nextCode(Group &g)
+    {
+        if (pos >= n)
+            return false;
+        g.begin = std::uint32_t(pos);
+        const char *nl = nullptr;
+        int quick = threeColumnCode(base + pos, base + n, nl);
+        if (quick < 0)
+            quick = quickGroupCode(base + pos, base + n, nl);
+        if (quick >= 0) {
+            g.code = quick;
+        } else {
+            nl = static_cast<const char *>(std::memchr(base + pos, '\n', n - pos));
+            if (!nl)
+                return false;
+            const auto code = parseInt(std::string_view(base + pos, size_t(nl - base) - pos));
+            if (!code)
+                return false;
+            g.code = int(*code);
+        }
+        pos = size_t(nl - base) + 1;
+        g.valBegin = std::uint32_t(pos);
+        return true;
+    }
+
+    // The value's line of the group nextCode() gave.
+    [[gnu::always_inline]] void finish(Group &g)
+    {
+        const char *nl2 = findNewline(base + pos, base + n);
+        const size_t lineEnd = nl2 ? size_t(nl2 - base) : n;
+        size_t valEnd = lineEnd;
+        if (valEnd > pos && base[valEnd - 1] == '\r')
+            --valEnd;
+        g.valEnd = std::uint32_t(valEnd);
+        pos = nl2 ? lineEnd + 1 : n;
+        g.end = std::uint32_t(pos);
+    }
+
+    // The value of the group nextCode() gave as a real, read in the same
+    // pass that finds its line's end: a plain decimal ending its line is
+    // taken as realOf takes it (the same digits, the same division), all
+    // else is finished and handed to realOf.
+    [[gnu::always_inline]] double real(Group &g)
+    {
+        const char *p = base + pos;
+        const char *const e = base + n;
+        while (p < e && (*p == ' ' || *p == '\t'))
+            ++p;
+        bool negative = false;
+        if (p < e && (*p == '-' || *p == '+')) {
+            negative = *p == '-';
+            ++p;
+        }
+        // (Leading zeros leave the digits at 0 and are not significant.)
+        std::uint64_t digits = 0;
+        int significant = 0, count = 0, after = 0;
+        const auto take = [&] {
+            const char *const from = p;
+            for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p) {
+                digits = digits * 10 + std::uint64_t(*p - '0');
+                significant += digits != 0;
+            }
+            count += int(p - from);
+            return int(p - from);
+        };
+        take();
+        if (p < e && *p == '.') {
+            ++p;
+            after = take();
+        }
+        const char *valEnd = p;
+        if (p < e && *p == '\r')
+            ++p;
+        if (p < e && *p == '\n' && count > 0 && significant <= 15 && after <= 22) {
+            g.valEnd = std::uint32_t(valEnd - base);
+            pos = size_t(p - base) + 1;
+            g.end = std::uint32_t(pos);
+            const double v = double(digits) / kTens[after];
+            return negative ? -v : v;
+        }
+        finish(g);
+        return realOf(std::string_view(base, n), g, Format::Ascii);
+    }
 };
 
 // The groups of a binary record, scanned into a list first.
@@ -181,6 +311,11 @@ struct ListedGroups {
         g = groups[at++];
         return true;
     }
+    bool nextCode(Group &g) { return next(g); }
+    void finish(Group &) {}
+    double real(const Group &g) { return realOf(bytes, g, fmt); }
+    std::string_view bytes;
+    Format fmt;
 };
 
 template <typename Groups>
@@ -235,10 +370,17 @@ void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entit
     } before, inEntity;
     Common *common = &before;
     bool entityMarker = false;
-    while (groups.next(gr)) {
+    while (groups.nextCode(gr)) {
         const int c = gr.code;
         if (c >= 1000)
             break;
+        // The values of the real codes read here are read as they are
+        // found; the others' lines first.
+        double value = 0;
+        if (c < 256 && kReadAsReal[size_t(c)])
+            value = groups.real(gr);
+        else
+            groups.finish(gr);
         if (c == 102) {
             const std::string_view v = trimmed(stringValue(bytes, gr, d->fmt));
             in102 = !v.empty() && v.front() == '{';
@@ -262,7 +404,7 @@ void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entit
                 (c == 62 ? common->color : c == 6 ? common->linetype : common->scale) = gr;
             }
         }
-        auto real = [&] { return realOf(bytes, gr, d->fmt); };
+        auto real = [&] { return value; };
         auto integer = [&] { return intIn(intValue(bytes, gr, d->fmt), INT_MIN, INT_MAX, 0); };
         if ((lw || spline) && (c == 10 || c == 20 || c == 30 || c == 42)) {
             if (c == 10) {
@@ -423,7 +565,7 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
     }
     thread_local std::vector<Group> scanned;
     scanGroups(bytes, d->fmt, scanned);
-    ListedGroups groups{scanned};
+    ListedGroups groups{scanned, 0, bytes, d->fmt};
     readGeometry(*this, d.get(), entity, bytes, groups, g);
 }
 
