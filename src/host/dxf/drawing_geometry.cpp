@@ -377,7 +377,7 @@ void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entit
         // The values of the real codes read here are read as they are
         // found; the others' lines first.
         double value = 0;
-        if (c < 256 && kReadAsReal[size_t(c)])
+        if (c >= 0 && c < 256 && kReadAsReal[size_t(c)])
             value = groups.real(gr);
         else
             groups.finish(gr);
