@@ -5,13 +5,12 @@
 // drawing), zoom and pan steps of the view (CPU time of each frame), and
 // the program started beside the host until its strip is filled.
 //
-//   host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N] [--frames N]
+//   host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N]
 //
 // With --shots every frame is also saved as PREFIX-NN.png; with --program
 // only the load and the program's start-up are measured; with --pieces N
 // only the load and the view's pieces, made N times on each count of
-// threads; --frames N paints the whole drawing N times on one thread and N
-// times on two (5 by default).
+// threads.
 //
 // FILE is best the bench shape host_bench writes (lamoria_bench_20k_1m.dxf
 // in its folder).  Figures are also given over the load.
@@ -153,7 +152,6 @@ int main(int argc, char **argv)
     int steps = 6;
     bool programOnly = false;
     int piecesRuns = 0;
-    int frameRuns = 5;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--steps") && i + 1 < args.size())
             steps = std::max(1, args[++i].toInt());
@@ -163,14 +161,11 @@ int main(int argc, char **argv)
             programOnly = true;
         else if (args[i] == QLatin1String("--pieces") && i + 1 < args.size())
             piecesRuns = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--frames") && i + 1 < args.size())
-            frameRuns = std::max(1, args[++i].toInt());
         else if (!args[i].startsWith(QLatin1String("--")))
             path = args[i];
     }
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N] "
-                             "[--frames N]\n");
+        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N]\n");
         return 2;
     }
 
@@ -270,23 +265,6 @@ int main(int argc, char **argv)
     // The frames after the first: with the grid over the pieces, which is
     // made beside the first frame.
     view->waitForPieces();
-    // Frames of the whole drawing worked out on one thread and on two, in
-    // turns (the quickest of each shows the cost best on a busy machine).
-    {
-        std::vector<double> walls[2], cpus[2];
-        for (int run = 0; run < 2 * frameRuns; ++run) {
-            const int two = run % 2;
-            view->setTwoThreadPaintFrom(two ? 0 : SIZE_MAX);
-            const Took t = timed([&] { paintFrame(*view); });
-            walls[two].push_back(t.wall);
-            cpus[two].push_back(t.cpu);
-        }
-        view->setTwoThreadPaintFrom(100000);
-        for (const int two : {0, 1})
-            std::printf("  whole frame on %-21s %8.1f ms quickest, %.1f ms median, %.1f ms CPU median\n",
-                        two ? "two threads" : "one thread", *std::min_element(walls[two].begin(), walls[two].end()) * 1e3,
-                        median(walls[two]) * 1e3, median(cpus[two]) * 1e3);
-    }
     step("frame at full extents", [] {});
     for (int i = 0; i < steps; ++i)
         step("zoom in one step", [&] { wheel(*view, 120); });

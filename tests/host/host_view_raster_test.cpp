@@ -604,58 +604,6 @@ TEST_F(ViewRasterTest, SmallTextsAsALineOfPixelsLargeOnesWithTheirLetters)
     EXPECT_GT(countOf(img, 0), 300) << "letters drawn";
 }
 
-// A frame worked out on two threads is the frame of one: where pieces of
-// the two halves meet on a pixel (set as pixels or stroked) the later one
-// shows, as it does when they are drawn in their order.  Three passes over
-// the same places, red, green, blue, each with short lines, a small text
-// and a long stroked line, and a text large enough to read; the halves
-// meet inside the green pass.
-TEST_F(ViewRasterTest, TwoThreadsPaintTheFrameOfOne)
-{
-    QStringList l{QStringLiteral("0 SECTION"), QStringLiteral("2 ENTITIES")};
-    for (const int color : {1, 3, 5}) {
-        for (int i = 0; i < 600; ++i) {
-            const double x = (i % 30) * 200.0, y = (i / 30) * 200.0;
-            l += {QStringLiteral("0 LINE"), QStringLiteral("8 0"), QStringLiteral("62 %1").arg(color),
-                  QStringLiteral("10 %1").arg(x), QStringLiteral("20 %1").arg(y), QStringLiteral("11 %1").arg(x + 9),
-                  QStringLiteral("21 %1").arg(y + 9)};
-            if (i % 7 == 0)
-                l += {QStringLiteral("0 TEXT"), QStringLiteral("8 0"), QStringLiteral("62 %1").arg(color),
-                      QStringLiteral("10 %1").arg(x), QStringLiteral("20 %1").arg(y + 50), QStringLiteral("40 30"),
-                      QStringLiteral("1 SMALL")};
-        }
-        if (color == 1)
-            l += {QStringLiteral("0 LINE"), QStringLiteral("8 0"), QStringLiteral("62 1"), QStringLiteral("10 0"),
-                  QStringLiteral("20 0"), QStringLiteral("11 6000"), QStringLiteral("21 4000")};
-        l += {QStringLiteral("0 TEXT"), QStringLiteral("8 0"), QStringLiteral("62 %1").arg(color),
-              QStringLiteral("10 500"), QStringLiteral("20 1000"), QStringLiteral("40 600"), QStringLiteral("1 BIG")};
-    }
-    l += {QStringLiteral("0 ENDSEC"), QStringLiteral("0 EOF")};
-    auto h = startShowing(QStringLiteral("passes.dxf"), dxfFromLines(l));
-    ASSERT_TRUE(h && h->window());
-    host::DrawingView *view = h->window()->view();
-    const auto frames = [&] {
-        view->setTwoThreadPaintFrom(SIZE_MAX);
-        const QImage one = view->grab().toImage();
-        const int painted = view->lastPaintedItems();
-        view->setTwoThreadPaintFrom(1);
-        const QImage two = view->grab().toImage();
-        EXPECT_EQ(view->lastPaintedItems(), painted);
-        return std::make_pair(one, two);
-    };
-    auto [one, two] = frames();
-    EXPECT_GT(view->lastPaintedItems(), 2000);
-    EXPECT_TRUE(one == two) << "the whole drawing";
-    EXPECT_GT(countOf(one, 2), 500) << "the last pass shows";
-    EXPECT_EQ(countOf(one, 1), 0) << "the pass before it lies under it";
-
-    // Zoomed in, the items the grid finds.
-    zoomInAt(view, view->viewTransform().map(QPointF(3000, 2000)), 8);
-    std::tie(one, two) = frames();
-    EXPECT_LT(view->lastPaintedItems(), 1000);
-    EXPECT_TRUE(one == two) << "a part found through the grid";
-}
-
 // ---- pieces made beside the GUI thread ------------------------------------
 
 namespace {

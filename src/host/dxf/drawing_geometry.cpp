@@ -150,32 +150,9 @@ struct AsciiGroups {
 
     [[gnu::always_inline]] bool next(Group &g)
     {
-        if (pos >= n)
+        if (!nextCode(g))
             return false;
-        g.begin = std::uint32_t(pos);
-        const char *nl = nullptr;
-        const int quick = quickGroupCode(base + pos, base + n, nl);
-        if (quick >= 0) {
-            g.code = quick;
-        } else {
-            nl = static_cast<const char *>(std::memchr(base + pos, '\n', n - pos));
-            if (!nl)
-                return false;
-            const auto code = parseInt(std::string_view(base + pos, size_t(nl - base) - pos));
-            if (!code)
-                return false;
-            g.code = int(*code);
-        }
-        pos = size_t(nl - base) + 1;
-        g.valBegin = std::uint32_t(pos);
-        const char *nl2 = findNewline(base + pos, base + n);
-        const size_t lineEnd = nl2 ? size_t(nl2 - base) : n;
-        size_t valEnd = lineEnd;
-        if (valEnd > pos && base[valEnd - 1] == '\r')
-            --valEnd;
-        g.valEnd = std::uint32_t(valEnd);
-        pos = nl2 ? lineEnd + 1 : n;
-        g.end = std::uint32_t(pos);
+        finish(g);
         return true;
     }
 
@@ -377,7 +354,7 @@ void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entit
         // The values of the real codes read here are read as they are
         // found; the others' lines first.
         double value = 0;
-        if (c < 256 && kReadAsReal[size_t(c)])
+        if (c >= 0 && c < 256 && kReadAsReal[size_t(c)])
             value = groups.real(gr);
         else
             groups.finish(gr);

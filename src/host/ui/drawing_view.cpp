@@ -10,7 +10,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <thread>
 #include <unordered_map>
 
 namespace host {
@@ -656,63 +655,61 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             flush(color, lines);
         return lines;
     };
-    // What an item comes to on the screen: nothing, pixels set into the
-    // layer given, or a piece for the painter (true).  It only reads, so
-    // two threads may settle the two halves of the items at once.
-    const auto settle = [&](size_t i, PixelLayer &pixels, int &painted) -> bool {
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = all ? k : m_visibleItems[k];
         const ViewItems::Item &it = items.item(i);
         const LayerLook *own = look(it.layer);
         const LayerLook *top = look(it.topLayer);
         if ((own && !own->visible) || (top && top->frozen))
-            return false;
+            continue;
         if (!g.frozen.empty() && (g.frozen.count(it.layer) || g.frozen.count(it.topLayer)))
-            return false;
+            continue;
         const QRgb rgb = it.color == 256 ? (own ? own->color : m_aci[7])
                                          : (own && own->locked ? m_aciFaded[it.color] : m_aci[it.color]);
         const bool picked = picking && m_pick->members.count(it.entity);
         QSizeF onScreen;
         if (quick && !picked) {
             if (it.x1 < vx0 || it.x0 > vx1 || it.y1 < vy0 || it.y0 > vy1)
-                return false;
+                continue;
             onScreen = QSizeF((double(it.x1) - it.x0) * sx, (double(it.y1) - it.y0) * sy);
             if (onScreen.width() < 1 && onScreen.height() < 1) {
-                ++painted;
-                pixels.dot(QPointF(m11 * (double(it.x0) + it.x1) / 2 + dx, m22 * (double(it.y0) + it.y1) / 2 + dy),
-                           rgb);
-                return false;
+                ++m_painted;
+                m_pixels.dot(QPointF(m11 * (double(it.x0) + it.x1) / 2 + dx, m22 * (double(it.y0) + it.y1) / 2 + dy),
+                             rgb);
+                continue;
             }
         } else {
             const QRectF box(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
             const QRectF b = identity ? box : spaceOfItem.mapRect(box);
             if (!b.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).intersects(visibleSpace)
                 && !(b.width() == 0 && b.height() == 0 && visibleSpace.contains(b.topLeft())))
-                return false;
+                continue;
             onScreen = axisAligned ? QSizeF(box.width() * sx, box.height() * sy) : total.mapRect(box).size();
         }
         const Primitive::Kind kind = it.kind;
         const std::span<const QPointF> pts =
             kind == Primitive::Kind::Polyline ? items.points(i) : std::span<const QPointF>();
         if (kind == Primitive::Kind::Polyline && pts.empty())
-            return false;
+            continue;
         // Objects a few pixels large are set as pixels.
         if (!picked && kind != Primitive::Kind::Text && onScreen.width() < 8 && onScreen.height() < 8) {
-            ++painted;
+            ++m_painted;
             // Without rotation the mapping is a scale and a shift.
             const auto map = [&](const QPointF &pt) {
                 return axisAligned ? QPointF(m11 * pt.x() + dx, m22 * pt.y() + dy) : total.map(pt);
             };
             if (onScreen.width() < 1 && onScreen.height() < 1) {
-                pixels.dot(map(QPointF((double(it.x0) + it.x1) / 2, (double(it.y0) + it.y1) / 2)), rgb);
+                m_pixels.dot(map(QPointF((double(it.x0) + it.x1) / 2, (double(it.y0) + it.y1) / 2)), rgb);
             } else if (kind == Primitive::Kind::Polyline) {
                 QPointF last = map(pts.front());
                 const QPointF first = last;
                 for (size_t j = 1; j < pts.size(); ++j) {
                     const QPointF next = map(pts[j]);
-                    pixels.line(last, next, rgb);
+                    m_pixels.line(last, next, rgb);
                     last = next;
                 }
                 if (it.closed || pts.size() == 1)
-                    pixels.line(last, first, rgb);
+                    m_pixels.line(last, first, rgb);
             } else {
                 // A few pixels across: a few segments are enough.
                 const ViewItems::Arc &arc = items.arc(i);
@@ -729,51 +726,23 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
                     QPointF last = map(arc.center + unit[0] * arc.radius);
                     for (size_t j = step; j < unit.size(); j += step) {
                         const QPointF next = map(arc.center + unit[j] * arc.radius);
-                        pixels.line(last, next, rgb);
+                        m_pixels.line(last, next, rgb);
                         last = next;
                     }
                 } else {
                     const auto apts = arcPolyline(arc, false, 12);
                     for (size_t j = 1; j < apts.size(); ++j)
-                        pixels.line(map(apts[j - 1]), map(apts[j]), rgb);
+                        m_pixels.line(map(apts[j - 1]), map(apts[j]), rgb);
                 }
             }
-            return false;
+            continue;
         }
-        ++painted;
-        if (kind != Primitive::Kind::Text)
-            return true;
-        // Texts too small to read are left out before any trigonometry is
-        // done (the norm bounds how much the transform can stretch), or
-        // drawn as a line of pixels through the middle of where the text
-        // stands, as far as it reaches.
-        const ViewItems::Text &text = items.text(i);
-        if (normBound * text.height * 1.4 < 2.0)
-            return false;
-        const double a = text.rotation * M_PI / 180.0;
-        const QPointF origin = total.map(text.position);
-        const QPointF dir = total.map(text.position + QPointF(std::cos(a), std::sin(a))) - origin;
-        const QPointF up = total.map(text.position + QPointF(-std::sin(a), std::cos(a))) - origin;
-        const double px = std::hypot(up.x(), up.y()) * text.height * 1.4;
-        if (px < 2.0 || px > 4000)
-            return false;
-        if (px < kSmallestText) {
-            const QPointF mid = origin + up * (text.height / 2);
-            pixels.line(mid, mid + dir * (text.height * text.widthFactor * 0.8 * text.text.size()), rgb);
-            return false;
-        }
-        return true;
-    };
-    // Paints a piece settle() left to the painter.
-    const auto paintItem = [&](size_t i) {
-        const ViewItems::Item &it = items.item(i);
-        const LayerLook *own = look(it.layer);
-        const QRgb rgb = it.color == 256 ? (own ? own->color : m_aci[7])
-                                         : (own && own->locked ? m_aciFaded[it.color] : m_aci[it.color]);
-        const bool picked = picking && m_pick->members.count(it.entity);
-        const Primitive::Kind kind = it.kind;
-        const std::span<const QPointF> pts =
-            kind == Primitive::Kind::Polyline ? items.points(i) : std::span<const QPointF>();
+        ++m_painted;
+        // Texts too small to read are left out before any pen is set or
+        // trigonometry done (the norm bounds how much the transform can
+        // stretch).
+        if (kind == Primitive::Kind::Text && normBound * items.text(i).height * 1.4 < 2.0)
+            continue;
         // The dash pattern: ByLayer through the layer's linetype, read once
         // a frame and layer.
         const std::vector<double> *pattern = nullptr;
@@ -803,14 +772,14 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
                 lines.emplace_back(pts[j - 1], pts[j]);
             if (it.closed && pts.size() > 2)
                 lines.emplace_back(pts.back(), pts.front());
-            return;
+            continue;
         }
         if (!picked && !pattern && kind == Primitive::Kind::Arc) {
             const auto apts = arcPolyline(items.arc(i), false);
             std::vector<QLineF> &lines = batch(rgb);
             for (size_t j = 1; j < apts.size(); ++j)
                 lines.emplace_back(apts[j - 1], apts[j]);
-            return;
+            continue;
         }
         if (!penSet || rgb != penColor || picked != penPicked) {
             pen.setColor(QColor::fromRgb(rgb));
@@ -860,6 +829,15 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             const QPointF dir = total.map(text.position + QPointF(std::cos(a), std::sin(a))) - origin;
             const QPointF up = total.map(text.position + QPointF(-std::sin(a), std::cos(a))) - origin;
             const double px = std::hypot(up.x(), up.y()) * text.height * 1.4;
+            if (px < 2.0 || px > 4000)
+                break;
+            if (px < kSmallestText) {
+                // Too small to read: a line of pixels through the middle of
+                // where the text stands, as far as it reaches.
+                const QPointF mid = origin + up * (text.height / 2);
+                m_pixels.line(mid, mid + dir * (text.height * text.widthFactor * 0.8 * text.text.size()), rgb);
+                break;
+            }
             if (textFont.pixelSize() != std::max(1, static_cast<int>(px))) {
                 textFont.setPixelSize(std::max(1, static_cast<int>(px)));
                 p.setFont(textFont);
@@ -874,45 +852,6 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             break;
         }
         }
-    };
-    // Many items are settled on two threads, a half each, the second's
-    // pixels in a layer of their own laid over the first's and its pieces
-    // for the painter painted after the first's: the frame the items give
-    // in their order on one thread.
-    const bool twoThreads = count >= m_twoThreadPaintFrom && std::thread::hardware_concurrency() >= 2;
-    const size_t split = twoThreads ? count / 2 : count;
-    int paintedAfter = 0;
-    std::vector<std::uint32_t> after;
-    std::thread second;
-    struct Join {
-        std::thread &t;
-        ~Join()
-        {
-            if (t.joinable())
-                t.join();
-        }
-    } join{second};
-    if (twoThreads) {
-        m_pixelsAfter.reset(size());
-        second = std::thread([&] {
-            for (size_t k = split; k < count; ++k) {
-                const size_t i = all ? k : m_visibleItems[k];
-                if (settle(i, m_pixelsAfter, paintedAfter))
-                    after.push_back(std::uint32_t(i));
-            }
-        });
-    }
-    for (size_t k = 0; k < split; ++k) {
-        const size_t i = all ? k : m_visibleItems[k];
-        if (settle(i, m_pixels, m_painted))
-            paintItem(i);
-    }
-    if (twoThreads) {
-        second.join();
-        m_painted += paintedAfter;
-        for (const std::uint32_t i : after)
-            paintItem(i);
-        m_pixels.overlay(m_pixelsAfter);
     }
     for (auto &[color, lines] : batches)
         flush(color, lines);

@@ -72,10 +72,6 @@ public:
     // Waits until the pieces of the shown drawing are made, and their grid.
     void waitForPieces();
 
-    // Frames that go through at least this many pieces are worked out on
-    // two threads (the frame is the same).
-    void setTwoThreadPaintFrom(size_t pieces) { m_twoThreadPaintFrom = pieces; }
-
     // The world-to-widget transform now shown (for tests).
     QTransform viewTransform() const { return m_view; }
     // How many objects the last paint drew (for tests).
@@ -178,8 +174,6 @@ private:
     QRgb m_aci[257] = {};           // the colours by number, for the paint under way
     QRgb m_aciFaded[257] = {};
     PixelLayer m_pixels;
-    PixelLayer m_pixelsAfter; // the second half's, on two threads
-    size_t m_twoThreadPaintFrom = 100000;
     std::vector<std::uint32_t> m_visibleItems;
 
     struct Pick {

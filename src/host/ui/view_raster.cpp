@@ -107,21 +107,4 @@ void PixelLayer::reset(const QSize &size)
     m_used = false;
 }
 
-void PixelLayer::overlay(const PixelLayer &other)
-{
-    const QRect t = other.touched();
-    if (t.isEmpty() || other.m_image.size() != m_image.size())
-        return;
-    // Colours are opaque: what the other set is what is not transparent.
-    for (int y = t.top(); y <= t.bottom(); ++y) {
-        const QRgb *from = reinterpret_cast<const QRgb *>(other.m_image.constScanLine(y)) + t.left();
-        QRgb *to = reinterpret_cast<QRgb *>(m_bits + std::ptrdiff_t(y) * m_stride) + t.left();
-        for (int x = 0; x < t.width(); ++x)
-            if (from[x])
-                to[x] = from[x];
-    }
-    m_used = m_used || other.m_used;
-    touch(t.left(), t.top(), t.right(), t.bottom());
-}
-
 } // namespace host

@@ -185,9 +185,6 @@ public:
             touch(x, y, x, y);
         }
     }
-    // Sets the pixels another layer of the same size set, over these (as
-    // if its pixels had been set after these).
-    void overlay(const PixelLayer &other);
     // A line of pixels between two device points (no antialiasing).
     void line(QPointF a, QPointF b, QRgb color)
     {
