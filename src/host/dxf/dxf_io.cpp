@@ -355,6 +355,12 @@ private:
 // group, a bad value, the file's end): the first thread reads on from
 // there, and meets any fault itself, so its message and line are the
 // same.
+//
+// The thread that runs a reader touches nothing but the reader and the
+// file's bytes, which do not change while it runs; its findings are read
+// only after that thread is joined.  While it runs, the others only tell
+// it where to stop and read where it is about, through atomics that carry
+// no findings.
 class EntityReader {
 public:
     // One entity record; each starts where the one before ends, the first
@@ -376,18 +382,22 @@ public:
     EntityReader &operator=(const EntityReader &) = delete;
     ~EntityReader()
     {
-        for (Chunk &c : m_chunks)
-            c.release();
+        for (size_t k = 0; k < m_chunks.size(); ++k)
+            if (k >= m_given.size() || !m_given[k])
+                m_chunks[k].release();
     }
 
-    void run(const std::atomic<bool> &stop) noexcept;
+    void run() noexcept;
 
-    // Where the reader is about now, and about how many objects it has.
+    // Where the reader is about now, and whether it is still reading: a
+    // hint while it runs.
     size_t progress() const { return m_progress.load(std::memory_order_relaxed); }
-    size_t progressCount() const { return m_progressCount.load(std::memory_order_relaxed); }
+    bool running() const { return !m_finished.load(std::memory_order_relaxed); }
     // Has the reader stop before the first record that starts at or after
     // that byte (where another reader takes over).
     void stopBefore(size_t at) { m_limit.store(at, std::memory_order_relaxed); }
+    // Has it stop soon, its findings not wanted.
+    void stop() { m_stop.store(true, std::memory_order_relaxed); }
 
     size_t at() const { return m_at; }
     size_t stopAt() const { return m_stopAt; }
@@ -416,24 +426,47 @@ public:
         m_chunks.clear();
     }
     // The same from two threads at once, each passing over every item in
-    // file order: the second of them to pass a run gives it back.
+    // file order: the second of them to pass a run gives its memory back
+    // (and only notes so in a list of its own, which is read once both
+    // are joined: the runs themselves are only read while both pass).
+    // beginShared() comes before, endShared() after both are joined.
+    void beginShared()
+    {
+        m_passed = std::vector<std::atomic<int>>(m_chunks.size());
+        m_given.assign(m_chunks.size(), 0);
+    }
     template <typename F>
-    void drainShared(std::vector<std::atomic<int>> &passed, F f)
+    void drainShared(F f)
     {
         for (size_t k = 0; k < m_chunks.size(); ++k) {
             // Neither gets more than two runs ahead, so the runs not
             // given back yet stay few.
-            while (k >= 2 && passed[k - 2].load(std::memory_order_acquire) < 2)
+            while (k >= 2 && m_passed[k - 2].load(std::memory_order_acquire) < 2)
                 std::this_thread::yield();
-            Chunk &c = m_chunks[k];
+            const Chunk &c = m_chunks[k];
             for (size_t i = 0; i < c.count; ++i)
                 f(c.items[i]);
-            if (passed[k].fetch_add(1, std::memory_order_acq_rel) == 1)
-                c.release();
+            if (m_passed[k].fetch_add(1, std::memory_order_acq_rel) == 1) {
+                ::munmap(c.items, Chunk::kItems * sizeof(Item));
+                m_given[k] = 1;
+            }
         }
     }
-    size_t chunkCount() const { return m_chunks.size(); }
-    void clear() { m_chunks.clear(); }
+    // A thread that fails lets the other run on to its end.
+    void giveUpShared()
+    {
+        for (std::atomic<int> &p : m_passed)
+            p.store(2, std::memory_order_release);
+    }
+    void endShared()
+    {
+        for (size_t k = 0; k < m_chunks.size(); ++k)
+            if (!m_given[k])
+                m_chunks[k].release();
+        m_chunks.clear();
+        std::vector<std::atomic<int>>().swap(m_passed);
+        m_given.clear();
+    }
 
 private:
     // Items in runs mapped from the system directly, so each run's memory
@@ -460,7 +493,8 @@ private:
     size_t m_stopAt = 0;
     std::atomic<size_t> m_limit{SIZE_MAX};
     std::atomic<size_t> m_progress{0};
-    std::atomic<size_t> m_progressCount{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
     std::uint64_t m_maxHandle = 0;
     size_t m_count = 0;
     size_t m_lead = 0;
@@ -469,9 +503,11 @@ private:
     RawNames m_names;
     std::vector<std::string_view> m_layers;
     std::vector<Chunk> m_chunks;
+    std::vector<std::atomic<int>> m_passed; // by drainShared: how many passed each run
+    std::vector<std::uint8_t> m_given;      // ... and which runs it gave back
 };
 
-void EntityReader::run(const std::atomic<bool> &stop) noexcept
+void EntityReader::run() noexcept
 {
     size_t pos = m_at;
     size_t recStart = m_at;
@@ -481,10 +517,9 @@ void EntityReader::run(const std::atomic<bool> &stop) noexcept
         RawGroup g;
         for (unsigned n = 1;; ++n) {
             if ((n & 1023) == 0) {
-                if (stop.load(std::memory_order_relaxed))
+                if (m_stop.load(std::memory_order_relaxed))
                     break;
                 m_progress.store(pos, std::memory_order_relaxed);
-                m_progressCount.store(m_count, std::memory_order_relaxed);
             }
             if (!quickAsciiGroup(m_data, m_size, pos, g))
                 break;
@@ -512,6 +547,7 @@ void EntityReader::run(const std::atomic<bool> &stop) noexcept
     }
     m_stopAt = recStart;
     m_names = RawNames(m_data, m_size); // not needed any more
+    m_finished.store(true, std::memory_order_relaxed);
 }
 
 bool EntityReader::push(const Quick &q, size_t end)
@@ -651,10 +687,8 @@ private:
     // findings over when this is a record of the ENTITIES section.
     bool joinSecondReader(const RawGroup &g);
     // Takes a reader's findings over as if read here, and reads on where
-    // it stopped.
-    // twoThreads: the records on a thread of their own; last: no part
-    // follows.
-    void takeOver(EntityReader &reader, size_t at, bool twoThreads, bool last);
+    // it stopped; last: no part follows.
+    void takeOver(EntityReader &reader, size_t at, bool last);
     void onRecord(std::int32_t r);
     void onHeader(std::int32_t r);
     void onTableEntry(std::int32_t r);
@@ -707,13 +741,7 @@ private:
     qint64 m_requestedLater = -1;
     size_t m_splitAt = SIZE_MAX; // where the second thread began, while it counts
     std::unique_ptr<EntityReader> m_second;
-    std::atomic<bool> m_stopSecond{false};
-    // Running, done, or told to take its own findings over when done.
-    enum { SecondRunning, SecondDone, SecondTakesOver };
-    std::atomic<int> m_secondState{SecondRunning};
-    size_t m_joinedAt = 0; // the record start where the first thread met the second's part
-    std::exception_ptr m_secondFailed;
-    std::thread m_secondThread;
+    std::thread m_secondThread;  // runs m_second, and nothing else
 };
 
 void Parser::fail(size_t offset, const QString &message) const
@@ -1482,19 +1510,7 @@ void Parser::startSecondReader(size_t from)
     if (m_requestedLater > 0 && size_t(m_requestedLater) > at)
         m_second->stopBefore(size_t(m_requestedLater));
     try {
-        m_secondThread = std::thread([this] {
-            m_second->run(m_stopSecond);
-            int running = SecondRunning;
-            if (m_secondState.compare_exchange_strong(running, SecondDone, std::memory_order_acq_rel))
-                return;
-            // The first thread went on with the rest meanwhile and left
-            // these findings to this thread.
-            try {
-                takeOver(*m_second, m_joinedAt, false, false);
-            } catch (...) {
-                m_secondFailed = std::current_exception();
-            }
-        });
+        m_secondThread = std::thread([reader = m_second.get()] { reader->run(); });
     } catch (const std::system_error &) {
         m_second.reset(); // no thread to be had: one does it all
         return;
@@ -1505,7 +1521,7 @@ void Parser::startSecondReader(size_t from)
 void Parser::stopSecondReader()
 {
     if (m_secondThread.joinable()) {
-        m_stopSecond.store(true, std::memory_order_relaxed);
+        m_second->stop();
         m_secondThread.join();
     }
     m_second.reset();
@@ -1527,48 +1543,38 @@ bool Parser::joinSecondReader(const RawGroup &g)
     }
     // When the second thread is not done yet, this one reads the later
     // half of what it has left, from a record start on (the second thread
-    // stops before it), while the second takes its own findings over when
-    // done, so neither waits long for the other.
+    // stops before it), so both are done at about the same time; both
+    // parts are then taken over here.
     std::unique_ptr<EntityReader> later;
     size_t at = 0;
     if (m_requestedLater > 0) {
         if (size_t(m_requestedLater) > g.begin && size_t(m_requestedLater) < m_size)
             at = size_t(m_requestedLater);
-    } else if (m_requestedLater < 0 && m_secondState.load(std::memory_order_relaxed) == SecondRunning) {
-        // The second thread's findings cost it about as much to take over
-        // as reading some 9 bytes an object: it reads less than half.
+    } else if (m_requestedLater < 0 && m_second->running()) {
         const size_t from = m_second->progress();
-        if (from > g.begin && m_size - from >= kMinStolen) {
-            const size_t rest = m_size - from;
-            const size_t takeOver = std::min(rest / 2, 9 * m_second->progressCount());
-            at = recordStartFrom(m_data, m_size, from + std::max(rest / 8, (rest - takeOver) / 2));
-        }
+        if (from > g.begin && m_size - from >= kMinStolen)
+            at = recordStartFrom(m_data, m_size, from + (m_size - from) / 2);
     }
-    m_joinedAt = g.begin;
-    int running = SecondRunning;
-    const bool secondTakesOver =
-        at > 0 && m_secondState.compare_exchange_strong(running, SecondTakesOver, std::memory_order_acq_rel);
-    if (at > 0 && (secondTakesOver || m_requestedLater > 0)) {
+    if (at > 0) {
         m_second->stopBefore(at);
         later = std::make_unique<EntityReader>(m_data, m_size, at);
-        later->run(m_stopSecond);
+        later->run();
     }
+    // The second thread's findings are its own until it is joined.
     m_secondThread.join();
-    if (!secondTakesOver)
-        takeOver(*m_second, g.begin, true, !later);
-    else if (m_secondFailed)
-        std::rethrow_exception(std::exchange(m_secondFailed, nullptr));
+    takeOver(*m_second, g.begin, !later);
     m_second.reset();
     // The later part follows only when the second thread stopped right
-    // before it (not at a fault or the section's end before that).
+    // before it (not at a fault or the section's end before that, nor
+    // past it when it was done before it was told where to stop).
     if (later && m_pos == later->at())
-        takeOver(*later, g.begin, true, true);
+        takeOver(*later, g.begin, true);
     else if (later)
         m_layerNames = RawNames(m_data, m_size);
     return true;
 }
 
-void Parser::takeOver(EntityReader &second, size_t at, bool twoThreads, bool last)
+void Parser::takeOver(EntityReader &second, size_t at, bool last)
 {
     // Layers first named there get their slots in the order they appear,
     // as when read here.
@@ -1592,14 +1598,18 @@ void Parser::takeOver(EntityReader &second, size_t at, bool twoThreads, bool las
     const EntityId baseEnt = EntityId(d.ents.size());
     if (size_t(INT32_MAX) - size_t(baseRec) < n || size_t(INT32_MAX) - size_t(baseEnt) < n)
         fail(at, QStringLiteral("file too large"));
-    std::uint64_t offset = second.at();
-    auto recOf = [&offset](const EntityReader::Item &it) {
-        Rec x;
-        x.setOffset(offset);
-        x.len = it.len;
-        offset += it.len;
-        x.kind = RecKind::Entity;
-        return x;
+    // Each record starts where the one before it ends.
+    struct RecMaker {
+        std::uint64_t offset;
+        Rec operator()(const EntityReader::Item &it)
+        {
+            Rec x;
+            x.setOffset(offset);
+            x.len = it.len;
+            offset += it.len;
+            x.kind = RecKind::Entity;
+            return x;
+        }
     };
     // The objects of the ENTITIES section as addEntity makes them, the
     // first few tied to what lies before the part here.
@@ -1628,28 +1638,27 @@ void Parser::takeOver(EntityReader &second, size_t at, bool twoThreads, bool las
         ++i;
         return e;
     };
+    RecMaker recOf{second.at()};
     auto both = [&](const EntityReader::Item &it) {
         d.recs.push_back(recOf(it));
         d.ents.push_back(entOf(it));
     };
-    if (!twoThreads || n < (size_t(16) << 10)) {
+    if (n < (size_t(16) << 10)) {
         second.drain(both);
     } else {
-        std::vector<std::atomic<int>> passed(second.chunkCount());
-        // A thread that fails lets the other run on to its end.
-        auto giveUp = [&passed] {
-            for (std::atomic<int> &p : passed)
-                p.store(2, std::memory_order_release);
-        };
-        std::exception_ptr recsFailed;
+        // The records' thread touches only the reader, the list of records
+        // and what it is given here; it is joined before anything else
+        // reads them.
+        second.beginShared();
+        auto recsFailed = std::make_unique<std::exception_ptr>();
         std::thread recs;
         try {
-            recs = std::thread([&] {
+            recs = std::thread([reader = &second, out = &d.recs, make = recOf, failed = recsFailed.get()]() mutable {
                 try {
-                    second.drainShared(passed, [&](const EntityReader::Item &it) { d.recs.push_back(recOf(it)); });
+                    reader->drainShared([&](const EntityReader::Item &it) { out->push_back(make(it)); });
                 } catch (...) {
-                    recsFailed = std::current_exception();
-                    giveUp();
+                    *failed = std::current_exception();
+                    reader->giveUpShared();
                 }
             });
         } catch (const std::system_error &) {
@@ -1659,16 +1668,16 @@ void Parser::takeOver(EntityReader &second, size_t at, bool twoThreads, bool las
             second.drain(both);
         } else {
             try {
-                second.drainShared(passed, [&](const EntityReader::Item &it) { d.ents.push_back(entOf(it)); });
+                second.drainShared([&](const EntityReader::Item &it) { d.ents.push_back(entOf(it)); });
             } catch (...) {
-                giveUp();
+                second.giveUpShared();
                 recs.join();
                 throw;
             }
             recs.join();
-            if (recsFailed)
-                std::rethrow_exception(recsFailed);
-            second.clear();
+            if (*recsFailed)
+                std::rethrow_exception(*recsFailed);
+            second.endShared();
         }
     }
     if (n > lead && !second.open())
