@@ -175,7 +175,8 @@ TEST(DxfParallelRead, EverySplitByteGivesTheOneThreadDrawing)
 }
 
 // The second thread from each record start of the ENTITIES section, the
-// first taking the rest over from any byte after.
+// first taking the rest over from any byte after: the second told to stop
+// there when it starts, or only when it is done (and has read past it).
 TEST(DxfParallelRead, EveryByteTheRestIsTakenOverFromGivesTheOneThreadDrawing)
 {
     for (const Form &form : {kForms[0], kForms[1]}) {
@@ -189,9 +190,13 @@ TEST(DxfParallelRead, EveryByteTheRestIsTakenOverFromGivesTheOneThreadDrawing)
         for (qint64 i = f.indexOf(recordStart, entities); i >= 0; i = f.indexOf(recordStart, i + 1)) {
             const qint64 at = i + newline.size();
             for (qint64 later : candidates)
-                if (later > at)
+                if (later > at) {
                     ASSERT_EQ(outcome(f, at, later), want)
                         << form.name << ", second thread from byte " << at << ", the rest from " << later;
+                    ASSERT_EQ(outcome(f, at, -later), want)
+                        << form.name << ", second thread from byte " << at << ", the rest from " << later
+                        << ", told late";
+                }
         }
     }
 }
@@ -223,8 +228,9 @@ TEST(DxfParallelRead, FaultsAfterTheSplitReportTheirLine)
         const qint64 firstEntity = f.indexOf(group(0, "LINE"));
         for (qint64 at : splitCandidates(f)) {
             ASSERT_EQ(outcome(f, at), want) << c.what << ", second thread from byte " << at;
-            if (at > firstEntity)
+            if (at > firstEntity) {
                 ASSERT_EQ(outcome(f, firstEntity, at), want) << c.what << ", the rest from byte " << at;
+            }
         }
     }
 }

@@ -146,11 +146,13 @@ public:
     // The same, with the later part of the ENTITIES section read by a
     // second thread from byte splitAt on (0: one thread reads all; -1:
     // where the size of the file suggests, as the others do), and the part
-    // from byte laterAt on read by the first thread after its own, when it
-    // finds the second not done (-1: from the middle of what the second
-    // has left then, when that is worth it; 0: never).  The drawing is the
-    // same whatever the bytes: one that is no record start of the ENTITIES
-    // section only costs a thread's work.
+    // from byte laterAt on read by the first thread after its own, the
+    // second told to stop before it (-1: when the first finds the second
+    // not done, from the middle of what it has left then, when that is
+    // worth it; 0: never; below -1: from byte -laterAt on, the second
+    // told only once it is done).  The drawing is the same whatever the
+    // bytes: one that is no record start of the ENTITIES section only
+    // costs a thread's work.
     static std::unique_ptr<Drawing> fromBytes(const QByteArray &bytes, const QString &fileName,
                                               qint64 splitAt, qint64 laterAt = -1);
     // A new empty drawing (R2000 ASCII, layer "0", linetypes ByBlock, ByLayer

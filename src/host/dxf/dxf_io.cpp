@@ -1547,21 +1547,28 @@ bool Parser::joinSecondReader(const RawGroup &g)
     // parts are then taken over here.
     std::unique_ptr<EntityReader> later;
     size_t at = 0;
-    if (m_requestedLater > 0) {
-        if (size_t(m_requestedLater) > g.begin && size_t(m_requestedLater) < m_size)
-            at = size_t(m_requestedLater);
-    } else if (m_requestedLater < 0 && m_second->running()) {
+    // Asked for: the second thread told where to stop when it starts, or
+    // (below -1) only once it is done, when it has read on past it.
+    const bool toldLate = m_requestedLater < -1;
+    if (m_requestedLater > 0 || toldLate) {
+        const size_t want = toldLate ? size_t(0) - size_t(m_requestedLater) : size_t(m_requestedLater);
+        if (want > g.begin && want < m_size)
+            at = want;
+    } else if (m_requestedLater == -1 && m_second->running()) {
         const size_t from = m_second->progress();
         if (from > g.begin && m_size - from >= kMinStolen)
             at = recordStartFrom(m_data, m_size, from + (m_size - from) / 2);
     }
     if (at > 0) {
+        if (toldLate)
+            m_secondThread.join();
         m_second->stopBefore(at);
         later = std::make_unique<EntityReader>(m_data, m_size, at);
         later->run();
     }
     // The second thread's findings are its own until it is joined.
-    m_secondThread.join();
+    if (m_secondThread.joinable())
+        m_secondThread.join();
     takeOver(*m_second, g.begin, !later);
     m_second.reset();
     // The later part follows only when the second thread stopped right
