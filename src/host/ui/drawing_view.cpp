@@ -191,8 +191,17 @@ void DrawingView::forgetClosed()
 const DrawingView::Cache &DrawingView::cacheFor(int layout)
 {
     Cache &c = m_caches[m_drawing][layout];
-    if (c.building)
-        return c; // what was drawn before, until the pieces are taken over
+    if (c.building) {
+        // What was drawn before, until the pieces are taken over; pieces
+        // taken while their grid is made stand while the objects do.  Once
+        // the objects change they are made again, without waiting for that
+        // grid (the old pieces are drawn meanwhile, without one).
+        if (!c.taken || c.objects == m_drawing->drawing().objectRevision())
+            return c;
+        c.building->stop();
+        c.building.reset();
+        c.taken = false;
+    }
     if (c.generation == m_drawing->generation())
         return c;
     const Drawing &drawing = m_drawing->drawing();
@@ -276,10 +285,15 @@ void DrawingView::piecesMade()
             if (c.building && c.building->done()) {
                 // New pieces are shown at once, their grid put in when made.
                 const bool fresh = !c.taken;
-                if (c.building->gridDone())
+                if (c.building->gridDone()) {
                     adoptPieces(c);
-                else
+                    // Changed while the grid was made: the next paint reads
+                    // the drawing again.
+                    if (drawing == m_drawing && c.generation != m_drawing->generation())
+                        update();
+                } else {
                     takePieces(c);
+                }
                 shown = shown || (fresh && drawing == m_drawing);
             }
     if (!shown || !m_drawing)
@@ -302,8 +316,15 @@ void DrawingView::stopBuilds(const OpenDrawing *drawing)
         if (c.building) {
             // Pieces all made before the change are kept (they stand
             // while the objects do), a build stopped half way is dropped.
-            c.building->stop();
-            adoptPieces(c);
+            // Once they are made the drawing is no longer read: they are
+            // taken, and the grid over them, which reads only them, goes on
+            // being made.
+            if (c.building->done()) {
+                takePieces(c);
+            } else {
+                c.building->stop();
+                adoptPieces(c);
+            }
             update();
         }
 }
