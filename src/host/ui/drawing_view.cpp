@@ -213,7 +213,6 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         return c;
     }
     const Drawing &d = m_drawing->drawing();
-    c.linetypes.read(d);
     // A drawing of few objects is made at once, unless its blocks make many
     // more pieces than it has objects: then its pieces too are made beside
     // the GUI thread, from now on (what was drawn stays meanwhile).
@@ -222,6 +221,7 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         drawn = drawnEntities(d, layout);
         ViewItems made;
         if (made.build(d, drawn, 1, nullptr, 2 * m_backgroundFrom)) {
+            c.linetypes.read(d);
             std::swap(c.items, made);
             c.generation = m_drawing->generation();
             c.objects = d.objectRevision();
@@ -248,6 +248,9 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
             0, [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); },
             [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); });
     }
+    // (Read once the pieces are begun: on a large drawing the table is
+    // found among all its records, which takes some milliseconds.)
+    c.linetypes.read(d);
     return c;
 }
 
