@@ -627,6 +627,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     bool penPicked = false;
     bool penSet = false;
     m_pixels.reset(size());
+    PixelLayer::Dots dots(m_pixels); // what is smaller than a pixel
     // Sizes on screen straight from the scale when nothing rotates.
     const bool axisAligned = total.type() <= QTransform::TxScale;
     const double sx = std::abs(total.m11()), sy = std::abs(total.m22());
@@ -683,7 +684,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
         const size_t i = all ? k : m_visibleItems[k];
         const ViewItems::Item &it = items.item(i);
         const LayerLook *own = look(it.layer);
-        const LayerLook *top = look(it.topLayer);
+        const LayerLook *top = it.topLayer == it.layer ? own : look(it.topLayer);
         if ((own && !own->visible) || (top && top->frozen))
             continue;
         if (!g.frozen.empty() && (g.frozen.count(it.layer) || g.frozen.count(it.topLayer)))
@@ -698,8 +699,8 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             onScreen = QSizeF((double(it.x1) - it.x0) * sx, (double(it.y1) - it.y0) * sy);
             if (onScreen.width() < 1 && onScreen.height() < 1) {
                 ++m_painted;
-                m_pixels.dot(QPointF(m11 * (double(it.x0) + it.x1) / 2 + dx, m22 * (double(it.y0) + it.y1) / 2 + dy),
-                             rgb);
+                dots.dot(QPointF(m11 * (double(it.x0) + it.x1) / 2 + dx, m22 * (double(it.y0) + it.y1) / 2 + dy),
+                         rgb);
                 continue;
             }
         } else {
@@ -879,6 +880,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     }
     for (auto &[color, lines] : batches)
         flush(color, lines);
+    dots.end();
     if (const QRect touched = m_pixels.touched(); !touched.isEmpty()) {
         p.resetTransform();
         p.drawImage(touched.topLeft(), m_pixels.image(), touched);

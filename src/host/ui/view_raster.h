@@ -202,6 +202,45 @@ public:
             touch(x, y, x, y);
         }
     }
+    // dot() for a tight loop of many: the box the dots touch is kept in
+    // the writer (not in the layer, which each pixel written might alias)
+    // until end(), which must come before touched() is read.
+    class Dots {
+    public:
+        explicit Dots(PixelLayer &layer)
+            : m_layer(layer), m_bits(layer.m_bits), m_stride(layer.m_stride), m_w(layer.m_w), m_h(layer.m_h)
+        {
+        }
+        [[gnu::always_inline]] void dot(QPointF at, QRgb color)
+        {
+            if (!near(at))
+                return;
+            m_any = true;
+            const int x = floorOf(at.x()), y = floorOf(at.y());
+            if (unsigned(x) < unsigned(m_w) && unsigned(y) < unsigned(m_h)) {
+                reinterpret_cast<QRgb *>(m_bits + std::ptrdiff_t(y) * m_stride)[x] = color;
+                m_x0 = std::min(m_x0, x), m_y0 = std::min(m_y0, y);
+                m_x1 = std::max(m_x1, x), m_y1 = std::max(m_y1, y);
+            }
+        }
+        void end()
+        {
+            m_layer.m_used = m_layer.m_used || m_any;
+            if (m_x1 >= 0)
+                m_layer.touch(m_x0, m_y0, m_x1, m_y1);
+            m_any = false;
+            m_x0 = m_y0 = INT_MAX;
+            m_x1 = m_y1 = -1;
+        }
+
+    private:
+        PixelLayer &m_layer;
+        uchar *const m_bits;
+        const qsizetype m_stride;
+        const int m_w, m_h;
+        bool m_any = false;
+        int m_x0 = INT_MAX, m_y0 = INT_MAX, m_x1 = -1, m_y1 = -1;
+    };
     // A line of pixels between two device points (no antialiasing).
     void line(QPointF a, QPointF b, QRgb color)
     {
