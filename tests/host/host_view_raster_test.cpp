@@ -114,6 +114,49 @@ TEST(ViewGrid, FindsEveryItemThatMeetsTheRectInOrder)
     EXPECT_EQ(found, (std::vector<std::uint32_t>{0, 1}));
 }
 
+// A stop that comes while a grid is made ends it within a block of items
+// (on one thread and on two), leaving an empty grid that finds nothing; a
+// stop that never comes leaves the grid a grid made without one.
+TEST(ViewGrid, AStopEndsTheGridWithinABlock)
+{
+    const auto boxes = someBoxes(250000);
+    const QRectF all(0, 0, 1000, 1000);
+    host::ItemGrid plain;
+    plain.build(boxes.size(), [&](size_t i) { return boxes[i]; }, all);
+    std::vector<std::uint32_t> expected;
+    plain.query(QRectF(100, 100, 50, 50), expected);
+    ASSERT_FALSE(expected.empty());
+    struct Case {
+        bool twoThreads;
+        size_t stopAfter; // boxes looked at before the stop (SIZE_MAX: none)
+    };
+    for (const Case c : {Case{false, 1000}, Case{true, 1000}, Case{false, SIZE_MAX}, Case{true, SIZE_MAX}}) {
+        SCOPED_TRACE(testing::Message() << (c.twoThreads ? "two threads" : "one thread") << ", stop after "
+                                        << c.stopAfter);
+        std::atomic<bool> stop{false};
+        std::atomic<size_t> looked{0};
+        host::ItemGrid grid;
+        const bool made = grid.build(
+            boxes.size(),
+            [&](size_t i) {
+                if (looked.fetch_add(1) + 1 == c.stopAfter)
+                    stop.store(true);
+                return boxes[i];
+            },
+            all, c.twoThreads, &stop);
+        std::vector<std::uint32_t> found{7};
+        grid.query(QRectF(100, 100, 50, 50), found);
+        if (c.stopAfter == SIZE_MAX) {
+            EXPECT_TRUE(made);
+            EXPECT_EQ(found, expected);
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_LE(looked.load(), c.stopAfter + 2 * host::kGridBlock) << "went on after the stop";
+        EXPECT_TRUE(found.empty());
+    }
+}
+
 TEST(ViewGrid, PixelLinesReachBothEndsAndStayInTheImage)
 {
     host::PixelLayer layer;
@@ -842,7 +885,8 @@ TEST_F(ViewBuildTest, FewObjectsWithManyPiecesAreMadeBesideTheWindow)
 
 // A change while pieces are being made stops the build first; the view then
 // shows the changed drawing.  Each change comes right after a paint began a
-// build (an object changed just before).
+// build (an object changed just before), or right after its pieces appear
+// (their grid, which reads only them, may still be in the making).
 TEST_F(ViewBuildTest, ChangesDuringABuildStopItAndTheViewShowsThemAfterwards)
 {
     struct Case {
@@ -857,28 +901,36 @@ TEST_F(ViewBuildTest, ChangesDuringABuildStopItAndTheViewShowsThemAfterwards)
         {"layer off", [&](host::Drawing &d) { d.setLayerOn(d.findLayer(QStringLiteral("RED")), false); }, 0, 0, 0},
         {"undo", [&](host::Drawing &d) { d.undo(); }, 1, 1, 0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto h = startInBackground();
-        ASSERT_TRUE(h && h->window());
-        host::DrawingView *view = h->window()->view();
-        auto od = h->activeDrawing();
-        host::Drawing &d = od->drawing();
-        // The long line turns white (an object changed): the next paint
-        // begins a build and shows the old pieces meanwhile.
-        d.setEntityColor(longLine, 7);
-        od->touch();
-        view->grab();
-        ASSERT_TRUE(view->makingPieces());
-        c.change(d);
-        od->touch();
-        EXPECT_FALSE(view->makingPieces()) << "the build was not stopped before the change";
-        const QImage img = frameWhenMade(view);
-        EXPECT_EQ(view->lastPaintedItems(), c.red || c.blue ? 20001 : 1);
-        EXPECT_EQ(countOf(img, 0) > 3000, c.red > 0);
-        EXPECT_EQ(countOf(img, 1) > 300, c.green > 0);
-        EXPECT_EQ(countOf(img, 2) > 300, c.blue > 0);
-        h->quit();
+    for (const bool afterPieces : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (afterPieces ? ", once the pieces appear" : ""));
+            auto h = startInBackground();
+            ASSERT_TRUE(h && h->window());
+            host::DrawingView *view = h->window()->view();
+            auto od = h->activeDrawing();
+            host::Drawing &d = od->drawing();
+            // The long line turns white (an object changed): the next paint
+            // begins a build and shows the old pieces meanwhile.
+            d.setEntityColor(longLine, 7);
+            od->touch();
+            view->grab();
+            ASSERT_TRUE(view->makingPieces());
+            if (afterPieces) {
+                QEventLoop loop;
+                QObject::connect(view, &host::DrawingView::piecesReady, &loop, &QEventLoop::quit);
+                QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            c.change(d);
+            od->touch();
+            EXPECT_FALSE(view->makingPieces()) << "the build was not stopped before the change";
+            const QImage img = frameWhenMade(view);
+            EXPECT_EQ(view->lastPaintedItems(), c.red || c.blue ? 20001 : 1);
+            EXPECT_EQ(countOf(img, 0) > 3000, c.red > 0);
+            EXPECT_EQ(countOf(img, 1) > 300, c.green > 0);
+            EXPECT_EQ(countOf(img, 2) > 300, c.blue > 0);
+            h->quit();
+        }
     }
 }
 

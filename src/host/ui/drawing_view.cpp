@@ -191,8 +191,17 @@ void DrawingView::forgetClosed()
 const DrawingView::Cache &DrawingView::cacheFor(int layout)
 {
     Cache &c = m_caches[m_drawing][layout];
-    if (c.building)
-        return c; // what was drawn before, until the pieces are taken over
+    if (c.building) {
+        // What was drawn before, until the pieces are taken over; pieces
+        // taken while their grid is made stand while the objects do.  Once
+        // the objects change they are made again, without waiting for that
+        // grid (the old pieces are drawn meanwhile, without one).
+        if (!c.taken || c.objects == m_drawing->drawing().objectRevision())
+            return c;
+        c.building->stop();
+        c.building.reset();
+        c.taken = false;
+    }
     if (c.generation == m_drawing->generation())
         return c;
     const Drawing &drawing = m_drawing->drawing();
@@ -204,7 +213,6 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         return c;
     }
     const Drawing &d = m_drawing->drawing();
-    c.linetypes.read(d);
     // A drawing of few objects is made at once, unless its blocks make many
     // more pieces than it has objects: then its pieces too are made beside
     // the GUI thread, from now on (what was drawn stays meanwhile).
@@ -213,6 +221,7 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
         drawn = drawnEntities(d, layout);
         ViewItems made;
         if (made.build(d, drawn, 1, nullptr, 2 * m_backgroundFrom)) {
+            c.linetypes.read(d);
             std::swap(c.items, made);
             c.generation = m_drawing->generation();
             c.objects = d.objectRevision();
@@ -239,6 +248,9 @@ const DrawingView::Cache &DrawingView::cacheFor(int layout)
             0, [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); },
             [this] { QMetaObject::invokeMethod(this, [this] { piecesMade(); }, Qt::QueuedConnection); });
     }
+    // (Read once the pieces are begun: on a large drawing the table is
+    // found among all its records, which takes some milliseconds.)
+    c.linetypes.read(d);
     return c;
 }
 
@@ -276,10 +288,15 @@ void DrawingView::piecesMade()
             if (c.building && c.building->done()) {
                 // New pieces are shown at once, their grid put in when made.
                 const bool fresh = !c.taken;
-                if (c.building->gridDone())
+                if (c.building->gridDone()) {
                     adoptPieces(c);
-                else
+                    // Changed while the grid was made: the next paint reads
+                    // the drawing again.
+                    if (drawing == m_drawing && c.generation != m_drawing->generation())
+                        update();
+                } else {
                     takePieces(c);
+                }
                 shown = shown || (fresh && drawing == m_drawing);
             }
     if (!shown || !m_drawing)
@@ -302,8 +319,15 @@ void DrawingView::stopBuilds(const OpenDrawing *drawing)
         if (c.building) {
             // Pieces all made before the change are kept (they stand
             // while the objects do), a build stopped half way is dropped.
-            c.building->stop();
-            adoptPieces(c);
+            // Once they are made the drawing is no longer read: they are
+            // taken, and the grid over them, which reads only them, goes on
+            // being made.
+            if (c.building->done()) {
+                takePieces(c);
+            } else {
+                c.building->stop();
+                adoptPieces(c);
+            }
             update();
         }
 }
@@ -603,6 +627,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     bool penPicked = false;
     bool penSet = false;
     m_pixels.reset(size());
+    PixelLayer::Dots dots(m_pixels); // what is smaller than a pixel
     // Sizes on screen straight from the scale when nothing rotates.
     const bool axisAligned = total.type() <= QTransform::TxScale;
     const double sx = std::abs(total.m11()), sy = std::abs(total.m22());
@@ -659,7 +684,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
         const size_t i = all ? k : m_visibleItems[k];
         const ViewItems::Item &it = items.item(i);
         const LayerLook *own = look(it.layer);
-        const LayerLook *top = look(it.topLayer);
+        const LayerLook *top = it.topLayer == it.layer ? own : look(it.topLayer);
         if ((own && !own->visible) || (top && top->frozen))
             continue;
         if (!g.frozen.empty() && (g.frozen.count(it.layer) || g.frozen.count(it.topLayer)))
@@ -674,8 +699,8 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             onScreen = QSizeF((double(it.x1) - it.x0) * sx, (double(it.y1) - it.y0) * sy);
             if (onScreen.width() < 1 && onScreen.height() < 1) {
                 ++m_painted;
-                m_pixels.dot(QPointF(m11 * (double(it.x0) + it.x1) / 2 + dx, m22 * (double(it.y0) + it.y1) / 2 + dy),
-                             rgb);
+                dots.dot(QPointF(m11 * (double(it.x0) + it.x1) / 2 + dx, m22 * (double(it.y0) + it.y1) / 2 + dy),
+                         rgb);
                 continue;
             }
         } else {
@@ -855,6 +880,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
     }
     for (auto &[color, lines] : batches)
         flush(color, lines);
+    dots.end();
     if (const QRect touched = m_pixels.touched(); !touched.isEmpty()) {
         p.resetTransform();
         p.drawImage(touched.topLeft(), m_pixels.image(), touched);

@@ -448,7 +448,9 @@ PieceBuild::PieceBuild(const Drawing &drawing, std::function<std::vector<EntityI
         m_done.store(true, std::memory_order_release);
         if (whenDone)
             whenDone();
-        m_grid = ViewItems::makeGrid(input, false);
+        m_grid = ViewItems::makeGrid(input, false, &m_stop);
+        if (m_stop.load(std::memory_order_relaxed))
+            return;
         m_gridDone.store(true, std::memory_order_release);
         if (whenGridDone)
             whenGridDone();
@@ -562,7 +564,7 @@ ViewItems::GridInput ViewItems::gridInput() const
             e.any ? std::optional<QRectF>(QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1))) : std::nullopt};
 }
 
-ItemGrid ViewItems::makeGrid(const GridInput &input, bool twoThreads)
+ItemGrid ViewItems::makeGrid(const GridInput &input, bool twoThreads, const std::atomic<bool> *stop)
 {
     ItemGrid grid;
     grid.build(
@@ -571,7 +573,7 @@ ItemGrid ViewItems::makeGrid(const GridInput &input, bool twoThreads)
             const Item &it = items[i];
             return QRectF(QPointF(it.x0, it.y0), QPointF(it.x1, it.y1));
         },
-        input.extent, twoThreads);
+        input.extent, twoThreads, stop);
     return grid;
 }
 

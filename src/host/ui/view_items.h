@@ -103,7 +103,9 @@ public:
         std::optional<QRectF> extent;
     };
     GridInput gridInput() const;
-    static ItemGrid makeGrid(const GridInput &input, bool twoThreads = true);
+    // (Once *stop turns true, ends within a block of items and gives an
+    // empty grid.)
+    static ItemGrid makeGrid(const GridInput &input, bool twoThreads = true, const std::atomic<bool> *stop = nullptr);
     void setGrid(ItemGrid &&grid) { m_grid = std::move(grid); }
     // Appends the pieces of another, taking its texts (its grid is not
     // kept).
@@ -173,9 +175,11 @@ private:
 // The pieces of a space made beside the GUI thread, and then the grid over
 // them.  The drawing is only read meanwhile; whoever changes it must call
 // stop() first (the view does so through Drawing::setBeforeChange), which
-// returns once no thread reads any more.  The pieces may be taken (swapped
-// out of items()) once done(): the grid is made over them where they then
-// are, so they must stay unchanged until gridDone().
+// returns once no thread reads any more, or know that the pieces are done():
+// then the drawing is read no more, and the grid, which reads only the
+// pieces, may go on being made.  The pieces may be taken (swapped out of
+// items()) once done(): the grid is made over them where they then are, so
+// they must stay unchanged until gridDone() (or stop()).
 class PieceBuild {
 public:
     // Starts at once, on the objects entities() gives (asked on the
@@ -188,7 +192,8 @@ public:
     PieceBuild(const PieceBuild &) = delete;
     PieceBuild &operator=(const PieceBuild &) = delete;
 
-    // Asks the threads to end and waits for them.
+    // Asks the threads to end and waits for them (a grid being made is
+    // left within a block of pieces, and not made).
     void stop();
     // Waits until every piece is made (or the build was stopped).
     void wait();

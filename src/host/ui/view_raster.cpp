@@ -34,15 +34,19 @@ void ItemGrid::setExtent(const QRectF &extent)
     m_cellStart.assign(size_t(m_cols) * size_t(m_rows) + 1, 0);
 }
 
-void ItemGrid::fill(const std::vector<std::int32_t> &cellOf)
+bool ItemGrid::fill(const std::vector<std::int32_t> &cellOf, const std::atomic<bool> *stop)
 {
     for (size_t c = 1; c < m_cellStart.size(); ++c)
         m_cellStart[c] += m_cellStart[c - 1];
     m_cellItems.resize(m_cellStart.back());
     std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (size_t i = 0; i < cellOf.size(); ++i)
+    for (size_t i = 0; i < cellOf.size(); ++i) {
+        if (i % kGridBlock == 0 && stop && stop->load(std::memory_order_relaxed))
+            return false;
         if (cellOf[i] >= 0)
             m_cellItems[next[size_t(cellOf[i])]++] = std::uint32_t(i);
+    }
+    return true;
 }
 
 bool ItemGrid::coversMost(const QRectF &r) const

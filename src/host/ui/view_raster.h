@@ -12,6 +12,7 @@
 #include <QRgb>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -30,9 +31,12 @@ public:
     template <typename BoxOf>
     void build(std::size_t count, BoxOf boxOf);
     // The same when the union of the finite boxes is known already (none:
-    // no box is finite), on one thread or, for many items, two.
+    // no box is finite), on one thread or, for many items, two.  Once *stop
+    // turns true it ends within some thousand items and false is returned,
+    // the grid left empty.
     template <typename BoxOf>
-    void build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent, bool twoThreads = true);
+    bool build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent, bool twoThreads = true,
+               const std::atomic<bool> *stop = nullptr);
     void clear();
     // The items whose box may meet r, in ascending order.
     void query(const QRectF &r, std::vector<std::uint32_t> &out) const;
@@ -42,7 +46,7 @@ public:
 
 private:
     void setExtent(const QRectF &extent);
-    void fill(const std::vector<std::int32_t> &cellOf);
+    bool fill(const std::vector<std::int32_t> &cellOf, const std::atomic<bool> *stop);
 
     QRectF m_extent;
     int m_cols = 0, m_rows = 0;
@@ -118,13 +122,18 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf)
           e.any ? std::optional<QRectF>(QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1))) : std::nullopt);
 }
 
+// The items are gone through in blocks of this many, between which a stop
+// is looked for.
+constexpr std::size_t kGridBlock = 1 << 14;
+
 template <typename BoxOf>
-void ItemGrid::build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent, bool twoThreads)
+bool ItemGrid::build(std::size_t count, BoxOf boxOf, std::optional<QRectF> extent, bool twoThreads,
+                     const std::atomic<bool> *stop)
 {
     clear();
     m_count = count;
     if (!extent)
-        return;
+        return true;
     setExtent(*extent);
     // An item goes to the cell of its centre when it is no larger than a
     // cell; a query widened by half a cell then finds it.  The second half
@@ -141,6 +150,8 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf, std::optional<QRectF> exten
         std::vector<std::uint32_t> &counts = part == 0 ? m_cellStart : secondCounts;
         std::vector<std::uint32_t> &large = part == 0 ? m_large : secondLarge;
         for (std::size_t i = from; i < to; ++i) {
+            if ((i - from) % kGridBlock == 0 && stop && stop->load(std::memory_order_relaxed))
+                return;
             double x0, y0, x1, y1;
             if (!gridDetail::corners(boxOf(i), x0, y0, x1, y1) || x1 - x0 > m_cellW || y1 - y0 > m_cellH) {
                 large.push_back(std::uint32_t(i));
@@ -152,12 +163,18 @@ void ItemGrid::build(std::size_t count, BoxOf boxOf, std::optional<QRectF> exten
             ++counts[std::size_t(cellOf[i]) + 1];
         }
     }, twoThreads);
-    if (second) {
-        for (std::size_t c = 0; c < m_cellStart.size(); ++c)
-            m_cellStart[c] += secondCounts[c];
-        m_large.insert(m_large.end(), secondLarge.begin(), secondLarge.end());
+    if (!(stop && stop->load(std::memory_order_relaxed))) {
+        if (second) {
+            for (std::size_t c = 0; c < m_cellStart.size(); ++c)
+                m_cellStart[c] += secondCounts[c];
+            m_large.insert(m_large.end(), secondLarge.begin(), secondLarge.end());
+        }
+        if (fill(cellOf, stop))
+            return true;
     }
-    fill(cellOf);
+    clear();
+    m_count = count;
+    return false;
 }
 
 // Pixels set straight into an image of the widget's size, composed over the
@@ -185,6 +202,45 @@ public:
             touch(x, y, x, y);
         }
     }
+    // dot() for a tight loop of many: the box the dots touch is kept in
+    // the writer (not in the layer, which each pixel written might alias)
+    // until end(), which must come before touched() is read.
+    class Dots {
+    public:
+        explicit Dots(PixelLayer &layer)
+            : m_layer(layer), m_bits(layer.m_bits), m_stride(layer.m_stride), m_w(layer.m_w), m_h(layer.m_h)
+        {
+        }
+        [[gnu::always_inline]] void dot(QPointF at, QRgb color)
+        {
+            if (!near(at))
+                return;
+            m_any = true;
+            const int x = floorOf(at.x()), y = floorOf(at.y());
+            if (unsigned(x) < unsigned(m_w) && unsigned(y) < unsigned(m_h)) {
+                reinterpret_cast<QRgb *>(m_bits + std::ptrdiff_t(y) * m_stride)[x] = color;
+                m_x0 = std::min(m_x0, x), m_y0 = std::min(m_y0, y);
+                m_x1 = std::max(m_x1, x), m_y1 = std::max(m_y1, y);
+            }
+        }
+        void end()
+        {
+            m_layer.m_used = m_layer.m_used || m_any;
+            if (m_x1 >= 0)
+                m_layer.touch(m_x0, m_y0, m_x1, m_y1);
+            m_any = false;
+            m_x0 = m_y0 = INT_MAX;
+            m_x1 = m_y1 = -1;
+        }
+
+    private:
+        PixelLayer &m_layer;
+        uchar *const m_bits;
+        const qsizetype m_stride;
+        const int m_w, m_h;
+        bool m_any = false;
+        int m_x0 = INT_MAX, m_y0 = INT_MAX, m_x1 = -1, m_y1 = -1;
+    };
     // A line of pixels between two device points (no antialiasing).
     void line(QPointF a, QPointF b, QRgb color)
     {
