@@ -11,6 +11,7 @@
 #include <cmath>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <variant>
 
@@ -415,6 +416,65 @@ TEST(DxfHardening, NumbersOutOfRangeAreNoNumbers)
     }
     EXPECT_EQ(host::dxf::intIn(INT64_MIN, -255, 255, 7), 7);
     EXPECT_EQ(host::dxf::intIn(-255, -255, 255, 7), -255);
+}
+
+// A group code line is blanks, one to four digits, an optional '\r' and
+// '\n'; anything else is left to the careful reading (-1).  Every line of
+// up to six bytes from characters at the edges of those classes, read with
+// more bytes after it and with the buffer ending right after it.
+TEST(DxfHardening, GroupCodeLinesAreReadAlikeWhereverTheBufferEnds)
+{
+    const auto expected = [](std::string_view s, size_t &nlAt) {
+        size_t i = 0;
+        while (i < s.size() && s[i] == ' ')
+            ++i;
+        size_t j = i;
+        int value = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9' && j - i < 5)
+            value = value * 10 + (s[j++] - '0');
+        if (j == i || j - i > 4)
+            return -1;
+        if (j < s.size() && s[j] == '\r')
+            ++j;
+        if (j >= s.size() || s[j] != '\n')
+            return -1;
+        nlAt = j;
+        return value;
+    };
+    const auto check = [&](const std::string &line) {
+        for (const std::string &buf : {line, line + "\n  0\r\nSECTION\r\n", line + "9999999999"}) {
+            size_t wantAt = 0;
+            const int want = expected(buf, wantAt);
+            const char *nl = nullptr;
+            const int got = host::dxf::quickGroupCode(buf.data(), buf.data() + buf.size(), nl);
+            if (got != want || (want >= 0 && size_t(nl - buf.data()) != wantAt)) {
+                ADD_FAILURE() << "line \"" << QByteArray::fromStdString(line).toPercentEncoding().toStdString()
+                              << "\" read as " << got << ", not " << want;
+                return false;
+            }
+        }
+        return true;
+    };
+    const char alphabet[] = {' ', '0', '1', '9', '/', ':', '\r', '\n', 'x', '\x80', '\xB9'};
+    std::string line;
+    std::function<bool(int)> all = [&](int left) {
+        if (!check(line))
+            return false;
+        if (left == 0)
+            return true;
+        for (const char c : alphabet) {
+            line.push_back(c);
+            const bool ok = all(left - 1);
+            line.pop_back();
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(all(6));
+    for (const char *longer : {"1071\r\n", "  1071\r\n", "   1071\n", "      10\r\n", "10000\n", " 12345\r\n",
+                               "       0\n", "999\r\r\n", "1\r2\n", " -5\n", "\n", "\r\n"})
+        check(longer);
 }
 
 TEST(DxfHardening, TextWithALineBreakIsRefused)
