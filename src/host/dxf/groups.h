@@ -67,6 +67,25 @@ struct AsciiStyle {
 // for anything else (the caller parses the line the long way).
 [[gnu::always_inline]] inline int quickGroupCode(const char *p, const char *end, const char *&nl)
 {
+    // Most writers pad codes to three columns: where the line has that
+    // width, its end is known before its bytes are looked at, so reading
+    // on does not wait on them, and the value is worked out without a
+    // branch on how many blanks lead.
+    if (end - p >= 5) {
+        const char *const lineEnd = p[3] == '\n' ? p + 3 : p[3] == '\r' && p[4] == '\n' ? p + 4 : nullptr;
+        if (lineEnd) {
+            const unsigned d0 = unsigned(static_cast<unsigned char>(p[0])) - '0';
+            const unsigned d1 = unsigned(static_cast<unsigned char>(p[1])) - '0';
+            const unsigned d2 = unsigned(static_cast<unsigned char>(p[2])) - '0';
+            const bool digit0 = d0 < 10, digit1 = d1 < 10, blank0 = p[0] == ' ', blank1 = p[1] == ' ';
+            // Blanks, then digits, the last a digit.
+            const bool valid = (d2 < 10) & ((digit1 & (digit0 | blank0)) | (blank1 & blank0));
+            if (valid) {
+                nl = lineEnd;
+                return int(digit0 * d0 * 100 + digit1 * d1 * 10 + d2);
+            }
+        }
+    }
     while (p < end && *p == ' ')
         ++p;
     const char *const digits = p;
