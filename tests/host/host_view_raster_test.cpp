@@ -230,10 +230,12 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
             ASSERT_EQ(items.layerBoxes().size(), unions.size());
             for (const host::ViewItems::LayerBox &lb : items.layerBoxes())
                 EXPECT_EQ((std::array<double, 4>{lb.x0, lb.y0, lb.x1, lb.y1}), unions.at({lb.layer, lb.topLayer}));
-            // Made on two threads (from both ends) and on three (a run each),
-            // the same pieces in the same order, the same boxes by layer
-            // pair in the same order, and a grid that finds the same pieces.
-            for (const unsigned threads : {2u, 3u}) {
+            // Made on one thread, on two (from both ends) and on three and
+            // four (a run each, the others' points, arcs and texts kept where
+            // they were made), the same pieces in the same order, the same
+            // boxes by layer pair in the same order, and a grid that finds
+            // the same pieces.
+            for (const unsigned threads : {1u, 2u, 3u, 4u}) {
                 SCOPED_TRACE(threads);
                 host::ViewItems threaded;
                 threaded.build(*d, d->layoutEntities(layout), threads);
@@ -256,8 +258,16 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
                     EXPECT_EQ(threaded.box(i), items.box(i));
                     EXPECT_EQ(threaded.linetype(i), items.linetype(i));
                     EXPECT_EQ(threaded.linetypeScale(i), items.linetypeScale(i));
-                    EXPECT_EQ(threaded.primitive(i).text, items.primitive(i).text);
-                    EXPECT_EQ(threaded.primitive(i).points, items.primitive(i).points);
+                    const host::Primitive p = threaded.primitive(i), w = items.primitive(i);
+                    ASSERT_EQ(p.kind, w.kind);
+                    EXPECT_EQ(p.points, w.points);
+                    EXPECT_EQ((std::array<double, 5>{p.center.x(), p.center.y(), p.radius, p.startAngle, p.endAngle}),
+                              (std::array<double, 5>{w.center.x(), w.center.y(), w.radius, w.startAngle, w.endAngle}));
+                    EXPECT_EQ(p.text, w.text);
+                    EXPECT_EQ((std::array<double, 5>{p.position.x(), p.position.y(), p.height, p.rotation,
+                                                     p.widthFactor}),
+                              (std::array<double, 5>{w.position.x(), w.position.y(), w.height, w.rotation,
+                                                     w.widthFactor}));
                 }
             }
             pieces += items.size();

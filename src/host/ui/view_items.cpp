@@ -79,6 +79,7 @@ void ViewItems::clear()
     m_points.clear();
     m_arcs.clear();
     m_texts.clear();
+    m_taken.clear();
     m_styles.assign(1, Style());
     m_styleIndex.clear();
     m_lastStyle = 0;
@@ -395,7 +396,32 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     }
     if (stopped())
         return false;
-    if (!runs.empty()) {
+    // The others' lists are kept where they were made, and only their
+    // records follow this thread's, each pointing into its thread's lists
+    // (unless some list is too long to number so).
+    const auto numbered = [](const Mark &m) {
+        return m.points <= kPlaceMask && m.arcs <= kPlaceMask && m.texts <= kPlaceMask;
+    };
+    bool keepLists = !parts.empty() && numbered(mark());
+    for (const ViewItems &part : parts)
+        keepLists = keepLists && numbered(part.mark());
+    if (keepLists) {
+        size_t records = m_items.size();
+        for (const Run &r : runs)
+            records += r.end.items - r.begin.items;
+        m_items.reserve(records);
+        m_extra.reserve(records);
+        for (size_t k = 0; k < runs.size() && !stopped(); ++k)
+            appendRecords(*runs[k].from, runs[k].begin, runs[k].end, Mark(),
+                          std::uint32_t(runs[k].from - parts.data()) + 1);
+        if (stopped())
+            return false;
+        m_taken.reserve(parts.size());
+        for (ViewItems &part : parts) {
+            m_taken.push_back({std::move(part.m_points), std::move(part.m_arcs), std::move(part.m_texts)});
+            mergeBoxes(part);
+        }
+    } else if (!runs.empty()) {
         // The others' pieces after this thread's: the lists of points, arcs
         // and texts are moved over on a second thread while this one
         // places the records that point into them.
@@ -474,14 +500,6 @@ void PieceBuild::wait()
         m_thread.join();
 }
 
-void ViewItems::append(ViewItems &&other)
-{
-    const Mark at = mark();
-    appendRecords(other, Mark(), other.mark(), at);
-    appendLists(other, Mark(), other.mark());
-    mergeBoxes(other);
-}
-
 void ViewItems::appendLists(ViewItems &other, const Mark &from, const Mark &to)
 {
     m_points.insert(m_points.end(), other.m_points.begin() + std::ptrdiff_t(from.points),
@@ -492,12 +510,14 @@ void ViewItems::appendLists(ViewItems &other, const Mark &from, const Mark &to)
                    std::make_move_iterator(other.m_texts.begin() + std::ptrdiff_t(to.texts)));
 }
 
-void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at)
+void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at,
+                              std::uint32_t list)
 {
-    // What to add to an index into the other's lists.
-    const auto points = std::uint32_t(at.points - from.points);
-    const auto arcs = std::uint32_t(at.arcs - from.arcs);
-    const auto texts = std::uint32_t(at.texts - from.texts);
+    // What to add to an index into the other's lists: where they will be
+    // here, or their number among the lists kept.
+    const auto points = list ? list << kListShift : std::uint32_t(at.points - from.points);
+    const auto arcs = list ? list << kListShift : std::uint32_t(at.arcs - from.arcs);
+    const auto texts = list ? list << kListShift : std::uint32_t(at.texts - from.texts);
     // The other's linetypes, as they are numbered here.
     std::vector<std::uint32_t> styles(other.m_styles.size(), 0);
     for (size_t k = 1; k < other.m_styles.size(); ++k) {

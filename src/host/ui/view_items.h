@@ -57,10 +57,10 @@ public:
     std::span<const QPointF> points(size_t i) const
     {
         const Extra &x = m_extra[i];
-        return {m_points.data() + x.first, x.count};
+        return {listAt(m_points, &Lists::points, x.first), x.count};
     }
-    const Arc &arc(size_t i) const { return m_arcs[m_extra[i].first]; }
-    const Text &text(size_t i) const { return m_texts[m_extra[i].first]; }
+    const Arc &arc(size_t i) const { return *listAt(m_arcs, &Lists::arcs, m_extra[i].first); }
+    const Text &text(size_t i) const { return *listAt(m_texts, &Lists::texts, m_extra[i].first); }
     // The linetype (empty: ByLayer through linetypeLayer) and its scale.
     const QString &linetype(size_t i) const { return m_styles[m_extra[i].style].linetype; }
     double linetypeScale(size_t i) const { return m_styles[m_extra[i].style].scale; }
@@ -107,9 +107,6 @@ public:
     // empty grid.)
     static ItemGrid makeGrid(const GridInput &input, bool twoThreads = true, const std::atomic<bool> *stop = nullptr);
     void setGrid(ItemGrid &&grid) { m_grid = std::move(grid); }
-    // Appends the pieces of another, taking its texts (its grid is not
-    // kept).
-    void append(ViewItems &&other);
     const ItemGrid &grid() const { return m_grid; }
 
     // FlatSink
@@ -126,6 +123,25 @@ private:
         std::uint32_t style = 0; // into m_styles
         LayerId linetypeLayer = NoLayer;
     };
+    // The points, arcs and texts another thread made, kept where they were
+    // made: a piece's index into them is then the list's number (from 1) in
+    // its top bits, and its place in that list.  With no such lists an
+    // index is the place in this one's own.
+    struct Lists {
+        std::vector<QPointF> points;
+        std::vector<Arc> arcs;
+        std::vector<Text> texts;
+    };
+    static constexpr unsigned kListShift = 30;
+    static constexpr std::uint32_t kPlaceMask = (std::uint32_t(1) << kListShift) - 1;
+    template <class T>
+    const T *listAt(const std::vector<T> &own, std::vector<T> Lists::*list, std::uint32_t first) const
+    {
+        if (m_taken.empty())
+            return own.data() + first;
+        const std::uint32_t k = first >> kListShift;
+        return (k == 0 ? own : m_taken[k - 1].*list).data() + (first & kPlaceMask);
+    }
     struct Style {
         QString linetype;
         double scale = 1;
@@ -143,10 +159,13 @@ private:
     // The pieces of another from one mark to another, appended in two
     // halves that may run at once on two threads: the lists the records
     // point into (the texts taken), and the records, given where that run
-    // of the lists will begin here.  Their layer pairs are noted in order;
-    // mergeBoxes(other) adds the boxes once every run of it is in.
+    // of the lists will begin here.  Or, with `list` (1 and up), the records
+    // alone, pointing into the other's lists kept as m_taken[list - 1].
+    // Their layer pairs are noted in order; mergeBoxes(other) adds the boxes
+    // once every run of it is in.
     void appendLists(ViewItems &other, const Mark &from, const Mark &to);
-    void appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at);
+    void appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at,
+                       std::uint32_t list = 0);
     void mergeBoxes(const ViewItems &other);
     void push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra);
     LayerBox &layerBox(LayerId layer, LayerId topLayer);
@@ -158,6 +177,7 @@ private:
     std::vector<QPointF> m_points;
     std::vector<Arc> m_arcs;
     std::vector<Text> m_texts;
+    std::vector<Lists> m_taken;
     std::vector<Style> m_styles;
     std::map<std::pair<QString, double>, std::uint32_t> m_styleIndex;
     std::uint32_t m_lastStyle = 0;
