@@ -126,6 +126,9 @@ void Program::pu_subReloadDrawing()
         return; // no drawing any more: the program ends
     m_splash->pu_subShow(util::splash::kReadingLayers);
     step([&] { pu_subAcadGetLayersState(); });
+    // The class combos' texts are worked out beside the GUI thread while
+    // the lists and the layer combo fill.
+    step([&] { lists::pu_subPrepareCboItems(*this); });
     step([&] { lists::pu_subSetListLayers(*this); });
     step([&] { pu_subSetCboLayers(); });
     step([&] { pu_subSetCboItems(); });

@@ -15,7 +15,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <exception>
+#include <future>
 #include <string_view>
+#include <system_error>
 
 namespace lists {
 
@@ -234,6 +238,7 @@ FirstClasses firstClassesPlain(const QString &text, const QString &delimiter)
     FirstClasses out;
     const QStringView all(text);
     const qsizetype n = text.size();
+    out.rest.reserve(n);
     qsizetype copied = 0;
     qsizetype start = 0;
     while (start < n) {
@@ -367,64 +372,200 @@ FirstClasses pu_fun_FirstClasses(const QString &sNames, const QString &sDelimite
     return out;
 }
 
-void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel)
+namespace {
+
+constexpr int kClassLevels = 4;
+
+// What a class combo holds before its level adds to it.
+struct ComboTexts {
+    QStringList texts;
+    int pinned = 0;
+};
+
+// The fixed entries a class combo holds right after a refill began.
+ComboTexts freshClassCombo()
 {
-    while (iLevel <= 3) {
-        ++iLevel;
-        FirstClasses found = pu_fun_FirstClasses(sNames, p.gDelimiter);
-        if (found.matches.empty())
-            return;
-        // Each class once, ignoring case; the combo places them in one batch
-        // (adding thousands one by one would shift the list each time).  A
-        // text met before as it is needs no case folding.
-        QComboBox *cbo = classCombo(p, iLevel);
-        // The texts by their case folding.  An ASCII text is its own key
-        // (its folding is its letters in lower case, which the set ignores);
-        // any other is folded once per spelling, the folding kept here.  A
-        // QString's characters stay where they are when the vector grows.
-        std::vector<QString> folded;
-        TextSet<true> seen(size_t(cbo->count()) + found.matches.size() / 4);
-        for (int i = 0; i < cbo->count(); ++i)
-            seen.insert(folded.emplace_back(cbo->itemText(i).toCaseFolded()));
-        TextSet<false> metOutsideAscii(16);
-        QStringList add;
-        QStringView last;
-        for (const auto &[start, length] : found.matches) {
-            const QStringView cls = QStringView(sNames).mid(start, length - 1);
-            // Names of one class often follow each other.
-            if (cls.size() == last.size() && cls == last)
-                continue;
-            last = cls;
-            QStringView key = cls;
-            if (!isAscii(cls)) {
-                if (!metOutsideAscii.insert(cls))
-                    continue;
-                key = folded.emplace_back(cls.toString().toCaseFolded());
-            }
-            if (seen.insert(key))
-                add.append(cls.toString());
-        }
-        const int current = cbo->currentIndex();
-        addSorted(cbo, add);
-        if (current >= 0 && current < pinnedCount(cbo))
-            cbo->setCurrentIndex(current);
-        sNames = std::move(found.rest);
-    }
+    return {{classAllText(), classNotSpecifiedText()}, 2};
 }
 
-void pu_subSetCboItems(app::Program &p)
+// The class levels from one level on, worked out from the names alone (so
+// beside the GUI thread too): per level the classes new to its combo, in
+// the order met and, for a combo holding only its fixed entries, in the
+// combos' order.  rest and level are what the levels leave of sNames and
+// iLevel; an error stops at its level, the levels before it stand.
+struct ClassLevels {
+    std::array<QStringList, kClassLevels> add;
+    std::array<QStringList, kClassLevels> sorted;
+    std::array<bool, kClassLevels> sortedMade{};
+    int done = 0; // levels 1 .. done carry texts
+    QString rest;
+    int level = 0;
+    std::exception_ptr error;
+};
+
+// One level: the classes of found that its combo does not hold yet
+// (ignoring case), each once.
+QStringList newClasses(const QString &sNames, const FirstClasses &found, const ComboTexts &present)
 {
+    // The texts by their case folding.  An ASCII text is its own key (its
+    // folding is its letters in lower case, which the set ignores); any
+    // other is folded once per spelling, the folding kept here.  A QString's
+    // characters stay where they are when the vector grows.
+    std::vector<QString> folded;
+    folded.reserve(size_t(present.texts.size()));
+    TextSet<true> seen(size_t(present.texts.size()) + found.matches.size() / 4);
+    for (const QString &text : present.texts)
+        seen.insert(folded.emplace_back(text.toCaseFolded()));
+    TextSet<false> metOutsideAscii(16);
+    QStringList add;
+    QStringView last;
+    for (const auto &[start, length] : found.matches) {
+        const QStringView cls = QStringView(sNames).mid(start, length - 1);
+        // Names of one class often follow each other.
+        if (cls.size() == last.size() && cls == last)
+            continue;
+        last = cls;
+        QStringView key = cls;
+        if (!isAscii(cls)) {
+            if (!metOutsideAscii.insert(cls))
+                continue;
+            key = folded.emplace_back(cls.toString().toCaseFolded());
+        }
+        if (seen.insert(key))
+            add.append(cls.toString());
+    }
+    return add;
+}
+
+ClassLevels classLevels(QString sNames, const QString &sDelimiter, int iLevel,
+                        const std::array<ComboTexts, kClassLevels> &present)
+{
+    ClassLevels out;
+    try {
+        while (iLevel <= 3) {
+            ++iLevel;
+            FirstClasses found = pu_fun_FirstClasses(sNames, sDelimiter);
+            if (found.matches.empty())
+                break;
+            const size_t k = size_t(iLevel - 1);
+            out.add[k] = newClasses(sNames, found, present[k]);
+            // Into a combo of fixed entries only, the new classes go as
+            // they sort; into any other they are merged with what it holds.
+            if (present[k].pinned == present[k].texts.size()) {
+                out.sorted[k] = out.add[k];
+                sortNames(out.sorted[k]);
+                out.sortedMade[k] = true;
+            }
+            out.done = iLevel;
+            sNames = std::move(found.rest);
+        }
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    out.rest = std::move(sNames);
+    out.level = iLevel;
+    return out;
+}
+
+// Puts the levels' classes into their combos, then raises the error that
+// stopped them, if any.
+void applyClassLevels(app::Program &p, ClassLevels &levels)
+{
+    for (int i = 1; i <= levels.done; ++i) {
+        const size_t k = size_t(i - 1);
+        // The combo places them in one batch (adding thousands one by one
+        // would shift the list each time).
+        QComboBox *cbo = classCombo(p, i);
+        const int current = cbo->currentIndex();
+        if (levels.sortedMade[k] && pinnedCount(cbo) == cbo->count())
+            addSortedInOrder(cbo, levels.sorted[k]);
+        else
+            addSorted(cbo, std::move(levels.add[k]));
+        if (current >= 0 && current < pinnedCount(cbo))
+            cbo->setCurrentIndex(current);
+    }
+    if (levels.error)
+        std::rethrow_exception(levels.error);
+}
+
+// The snapshot's names, each followed by the delimiter and a line feed.
+QString namesWithDelimiter(app::Program &p)
+{
+    qsizetype size = 0;
+    for (const app::typLayerState &s : p.gLayersState)
+        size += s.Name.size() + p.gDelimiter.size() + 1;
     QString names;
+    names.reserve(size);
     for (const app::typLayerState &s : p.gLayersState) {
         names += s.Name;
         names += p.gDelimiter;
         names += QLatin1Char('\n');
     }
+    return names;
+}
+
+// The class levels of a refill, worked out beside the GUI thread for the
+// snapshot and delimiter they were begun for.
+struct PreparedClassLevels {
+    std::uint64_t generation = 0;
+    QString delimiter;
+    std::future<ClassLevels> levels;
+};
+
+} // namespace
+
+void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel)
+{
+    std::array<ComboTexts, kClassLevels> present;
+    for (int i = iLevel + 1; i <= kClassLevels; ++i) {
+        const QComboBox *cbo = classCombo(p, i);
+        ComboTexts &c = present[size_t(i - 1)];
+        c.pinned = pinnedCount(cbo);
+        c.texts.reserve(cbo->count());
+        for (int k = 0; k < cbo->count(); ++k)
+            c.texts.append(cbo->itemText(k));
+    }
+    ClassLevels levels = classLevels(std::move(sNames), p.gDelimiter, iLevel, present);
+    sNames = std::move(levels.rest);
+    iLevel = levels.level;
+    applyClassLevels(p, levels);
+}
+
+void pu_subPrepareCboItems(app::Program &p)
+{
+    PreparedClassLevels &prepared = p.state<PreparedClassLevels>();
+    prepared.levels = {};
+    if (p.gLayersState.empty())
+        return;
+    prepared.generation = p.gLayersState.generation();
+    prepared.delimiter = p.gDelimiter;
+    std::array<ComboTexts, kClassLevels> present;
+    present.fill(freshClassCombo());
+    try {
+        prepared.levels = std::async(std::launch::async, classLevels, namesWithDelimiter(p),
+                                     p.gDelimiter, 0, present);
+    } catch (const std::system_error &) {
+        // No thread to be had: the refill works them out itself.
+    }
+}
+
+void pu_subSetCboItems(app::Program &p)
+{
     for (int i = 1; i <= 4; ++i) {
         QComboBox *cbo = classCombo(p, i);
         resetCombo(cbo, {classAllText(), classNotSpecifiedText()});
         cbo->setCurrentIndex(0);
     }
+    PreparedClassLevels &prepared = p.state<PreparedClassLevels>();
+    if (prepared.levels.valid()) {
+        std::future<ClassLevels> levels = std::move(prepared.levels);
+        if (prepared.generation == p.gLayersState.generation() && prepared.delimiter == p.gDelimiter) {
+            ClassLevels ready = levels.get();
+            applyClassLevels(p, ready);
+            return;
+        }
+    }
+    QString names = namesWithDelimiter(p);
     int level = 0;
     pr_subAddClassItems(p, names, level);
 }

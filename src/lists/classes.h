@@ -68,6 +68,10 @@ FirstClasses pu_fun_FirstClasses(const QString &sNames, const QString &sDelimite
 
 // Refills the four class combos from the snapshot.
 void pu_subSetCboItems(app::Program &p);
+// Begins working out what the next refill puts into the class combos,
+// beside the GUI thread; the refill takes it over when the snapshot and the
+// delimiter are still those it was begun for.
+void pu_subPrepareCboItems(app::Program &p);
 // One level of it: the first class of every line of sNames goes to combo
 // iLevel + 1 and is cut off, then the next level.
 void pr_subAddClassItems(app::Program &p, QString &sNames, int &iLevel);

@@ -120,16 +120,12 @@ int addSorted(QComboBox *combo, const QString &text)
     return at;
 }
 
-void addSorted(QComboBox *combo, QStringList texts)
+namespace {
+
+// Puts all (the entries after the pinned ones, in order) in place of the
+// entries after the pinned ones, keeping the current entry (by text).
+void replaceUnpinned(QComboBox *combo, int pinned, const QStringList &all)
 {
-    if (texts.isEmpty())
-        return;
-    const int pinned = pinnedCount(combo);
-    QStringList existing;
-    for (int i = pinned; i < combo->count(); ++i)
-        existing.append(combo->itemText(i));
-    const QStringList all = mergedSorted(existing, std::move(texts));
-    // Keep the current entry (by text) across the rebuild.
     const int current = combo->currentIndex();
     const QString currentText = current >= 0 ? combo->itemText(current) : QString();
     const bool currentPinned = current >= 0 && current < pinned;
@@ -144,6 +140,31 @@ void addSorted(QComboBox *combo, QStringList texts)
     else
         combo->setCurrentIndex(combo->findText(currentText, Qt::MatchExactly));
     combo->blockSignals(false);
+}
+
+} // namespace
+
+void addSorted(QComboBox *combo, QStringList texts)
+{
+    if (texts.isEmpty())
+        return;
+    const int pinned = pinnedCount(combo);
+    QStringList existing;
+    for (int i = pinned; i < combo->count(); ++i)
+        existing.append(combo->itemText(i));
+    replaceUnpinned(combo, pinned, mergedSorted(existing, std::move(texts)));
+}
+
+void addSortedInOrder(QComboBox *combo, const QStringList &sorted)
+{
+    if (sorted.isEmpty())
+        return;
+    const int pinned = pinnedCount(combo);
+    if (pinned != combo->count()) {
+        addSorted(combo, sorted);
+        return;
+    }
+    replaceUnpinned(combo, pinned, sorted);
 }
 
 int addSorted(QListWidget *list, const QString &text)

@@ -43,6 +43,9 @@ void resetCombo(QComboBox *combo, const QStringList &pinned);
 int addSorted(QComboBox *combo, const QString &text);
 // Combo: adds many entries at once (sorted together, then merged).
 void addSorted(QComboBox *combo, QStringList texts);
+// Combo: the same, for texts already in the controls' order (sortNames);
+// into a combo of pinned entries only they go as they are.
+void addSortedInOrder(QComboBox *combo, const QStringList &sorted);
 // Number of pinned entries at the top of a combo.
 int pinnedCount(const QComboBox *combo);
 

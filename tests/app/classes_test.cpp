@@ -121,6 +121,26 @@ TEST_F(Classes, ClassesBeyondAsciiAreOnceIgnoringCase)
     EXPECT_EQ(classTexts(2), L({"1", "2", "3"}));
 }
 
+// What a refill was prepared for stands only while the snapshot and the
+// delimiter are the same: a changed delimiter, or a reload in between, is
+// refilled from what holds now.
+TEST_F(Classes, PreparedClassesFollowTheDelimiterAndTheSnapshot)
+{
+    app::Program &p = startNames(L({"A-1_X", "B-2_Y"}));
+    lists::pu_subPrepareCboItems(p);
+    p.gDelimiter = QStringLiteral("_");
+    p.pu_subSetCboItems();
+    EXPECT_EQ(classTexts(1), L({"0", "A-1", "B-2"}));
+    EXPECT_EQ(classTexts(2), L({"X", "Y"}));
+
+    lists::pu_subPrepareCboItems(p);
+    p.gAcadDoc->Layers()->Add(QStringLiteral("C-3_Z"));
+    p.pu_subAcadGetLayersState();
+    p.pu_subSetCboItems();
+    EXPECT_EQ(classTexts(1), L({"0", "A-1", "B-2", "C-3"}));
+    EXPECT_EQ(classTexts(2), L({"X", "Y", "Z"}));
+}
+
 // ---- escaped delimiter, count, split, pattern --------------------------------
 
 TEST(ClassText, EscapedDelimiter)
