@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "app/frm_main.h"
+#include "platform/codepage.h"
 #include "platform/instance_channel.h"
 #include "util/splash.h"
 
@@ -7,6 +8,7 @@ namespace app {
 
 Program::Program(platform::Platform &platform, acad::AcadConnector &connector)
     : m_platform(platform), m_connector(connector),
+      m_codePageBuild(platform::prepareCodePage()),
       m_splash(std::make_unique<util::Splash>(platform)),
       m_frmMain(std::make_unique<FrmMain>(*this))
 {

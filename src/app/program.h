@@ -24,6 +24,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 #include <typeindex>
@@ -215,6 +216,9 @@ private:
 
     platform::Platform &m_platform;
     acad::AcadConnector &m_connector;
+    // The code page's tables, made while the main window is built and the
+    // settings are looked at (the settings file is the first text converted).
+    std::future<void> m_codePageBuild;
     std::unique_ptr<util::Splash> m_splash;
     std::unique_ptr<FrmMain> m_frmMain;
     bool m_ended = false;

@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <atomic>
+#include <system_error>
 
 namespace platform {
 namespace {
@@ -95,6 +97,18 @@ const Tables &tables()
 }
 
 } // namespace
+
+std::future<void> prepareCodePage()
+{
+    static std::atomic<bool> begun{false}; // the tables are the process's
+    if (begun.exchange(true))
+        return {};
+    try {
+        return std::async(std::launch::async, [] { tables(); });
+    } catch (const std::system_error &) {
+        return {}; // the first conversion builds them
+    }
+}
 
 QByteArray toAnsi(QStringView text)
 {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <future>
+
 namespace platform {
 
 // Unicode to CP932.  A character the code page cannot hold becomes "?", as
@@ -23,5 +25,11 @@ QString fromAnsi(QByteArrayView bytes);
 
 // True when every character of the text survives toAnsi/fromAnsi.
 bool isAnsiRepresentable(QStringView text);
+
+// Begins building the conversion tables on a thread of their own, the first
+// time it is called in the process (later calls, and a process without a
+// thread to spare, get no future); the first conversion waits for them.
+// The caller keeps the future while the thread may run.
+std::future<void> prepareCodePage();
 
 } // namespace platform
