@@ -125,6 +125,15 @@ void TextListModel::insertTexts(int row, const QStringList &texts)
         return;
     row = std::clamp(row, 0, int(m_rows.size()));
     beginInsertRows(QModelIndex(), row, row + int(texts.size()) - 1);
+    if (size_t(row) == m_rows.size()) {
+        const size_t need = m_rows.size() + size_t(texts.size());
+        if (need > m_rows.capacity())
+            m_rows.reserve(std::max(need, m_rows.capacity() * 2));
+        for (const QString &text : texts)
+            m_rows.push_back(Row{text, nullptr});
+        endInsertRows();
+        return;
+    }
     std::vector<Row> added(size_t(texts.size()));
     for (qsizetype i = 0; i < texts.size(); ++i)
         added[size_t(i)].text = texts[i];

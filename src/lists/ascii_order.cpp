@@ -195,7 +195,11 @@ std::optional<std::vector<qsizetype>> AsciiOrder::sortedOrder(const QStringList 
     // Each name's weights in one buffer; the first eight of them also as one
     // number (weights are 1 .. 127, so a name that ends sooner is smaller).
     const size_t n = size_t(names.size());
+    qsizetype units = 0;
+    for (const QString &name : names)
+        units += name.size();
     std::vector<std::uint8_t> weights;
+    weights.reserve(size_t(units));
     std::vector<std::uint32_t> start(n + 1);
     std::vector<std::uint64_t> head(n);
     for (size_t i = 0; i < n; ++i) {
@@ -218,19 +222,29 @@ std::optional<std::vector<qsizetype>> AsciiOrder::sortedOrder(const QStringList 
         head[i] = h;
     }
     start[n] = std::uint32_t(weights.size());
-    std::vector<qsizetype> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        if (head[size_t(a)] != head[size_t(b)])
-            return head[size_t(a)] < head[size_t(b)];
-        const std::uint32_t la = start[size_t(a) + 1] - start[size_t(a)];
-        const std::uint32_t lb = start[size_t(b) + 1] - start[size_t(b)];
+    // The heads sorted with their names' indexes beside them: most
+    // comparisons read only the two keys they are given.
+    struct Key {
+        std::uint64_t head;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = Key{head[i], std::uint32_t(i)};
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const std::uint32_t la = start[a.index + 1] - start[a.index];
+        const std::uint32_t lb = start[b.index + 1] - start[b.index];
         if (la <= 8 || lb <= 8)
             return la < lb;
-        const int c = std::memcmp(weights.data() + start[size_t(a)] + 8, weights.data() + start[size_t(b)] + 8,
+        const int c = std::memcmp(weights.data() + start[a.index] + 8, weights.data() + start[b.index] + 8,
                                   std::min(la, lb) - 8);
         return c != 0 ? c < 0 : la < lb;
     });
+    std::vector<qsizetype> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = keys[i].index;
     return order;
 }
 

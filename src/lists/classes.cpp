@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <string_view>
@@ -239,6 +240,7 @@ FirstClasses firstClassesPlain(const QString &text, const QString &delimiter)
     const QStringView all(text);
     const qsizetype n = text.size();
     out.rest.reserve(n);
+    out.matches.reserve(size_t(all.count(QLatin1Char('\n'))) + 1);
     qsizetype copied = 0;
     qsizetype start = 0;
     while (start < n) {
@@ -291,33 +293,35 @@ public:
     {
         if (m_count * 2 >= m_slots.size())
             grow();
-        const size_t h = hashOf(text);
+        const std::uint32_t h = hashOf(text);
         for (size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             Slot &slot = m_slots[i];
-            if (!slot.used) {
-                slot = Slot{h, text, true};
+            if (!slot.hash) {
+                slot = Slot{text.data(), std::uint32_t(text.size()), h};
                 ++m_count;
                 return true;
             }
-            if (slot.hash == h && equal(slot.text, text))
+            if (slot.hash == h && equal(slot.view(), text))
                 return false;
         }
     }
 
 private:
+    // 16 bytes: a hash of 0 marks a free slot (no text hashes to it).
     struct Slot {
-        size_t hash = 0;
-        QStringView text;
-        bool used = false;
+        const QChar *data = nullptr;
+        std::uint32_t size = 0;
+        std::uint32_t hash = 0;
+        QStringView view() const { return QStringView(data, qsizetype(size)); }
     };
-    static size_t hashOf(QStringView text)
+    static std::uint32_t hashOf(QStringView text)
     {
         size_t h = 1469598103934665603ull; // FNV-1a over the units
         for (const QChar c : text) {
             h ^= IgnoreAsciiCase ? asciiLower(c.unicode()) : c.unicode();
             h *= 1099511628211ull;
         }
-        return h ^ (h >> 29);
+        return std::uint32_t(h ^ (h >> 32)) | 0x80000000u;
     }
     static bool equal(QStringView a, QStringView b)
     {
@@ -336,10 +340,10 @@ private:
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         for (const Slot &slot : old) {
-            if (!slot.used)
+            if (!slot.hash)
                 continue;
             size_t i = slot.hash & (m_slots.size() - 1);
-            while (m_slots[i].used)
+            while (m_slots[i].hash)
                 i = (i + 1) & (m_slots.size() - 1);
             m_slots[i] = slot;
         }
