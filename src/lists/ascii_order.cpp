@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -190,37 +191,39 @@ const AsciiOrder *AsciiOrder::of(const QCollator &collator)
     return table->usable() ? table.get() : nullptr;
 }
 
-std::optional<std::vector<qsizetype>> AsciiOrder::sortedOrder(const QStringList &names) const
+std::optional<std::vector<qsizetype>> AsciiOrder::sortedOrder(const std::vector<QStringView> &names) const
 {
     // Each name's weights in one buffer; the first eight of them also as one
     // number (weights are 1 .. 127, so a name that ends sooner is smaller).
-    const size_t n = size_t(names.size());
-    qsizetype units = 0;
-    for (const QString &name : names)
-        units += name.size();
-    std::vector<std::uint8_t> weights;
-    weights.reserve(size_t(units));
+    const size_t n = names.size();
+    size_t units = 0;
+    for (const QStringView name : names)
+        units += size_t(name.size());
+    // Offsets and indexes are kept in 32 bits.
+    if (n >= std::numeric_limits<std::uint32_t>::max() || units >= std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    std::vector<std::uint8_t> weights(units);
+    std::uint8_t *const buffer = weights.data();
+    std::uint32_t used = 0;
     std::vector<std::uint32_t> start(n + 1);
     std::vector<std::uint64_t> head(n);
     for (size_t i = 0; i < n; ++i) {
-        start[i] = std::uint32_t(weights.size());
-        std::uint64_t h = 0;
-        int inHead = 0;
-        for (const QChar ch : names[qsizetype(i)]) {
+        start[i] = used;
+        for (const QChar ch : names[i]) {
             const char16_t c = ch.unicode();
             if (c >= kAscii)
                 return std::nullopt;
             const std::uint8_t w = m_weight[c];
-            if (!w)
-                continue;
-            weights.push_back(w);
-            if (inHead < 8) {
-                h |= std::uint64_t(w) << (56 - 8 * inHead);
-                ++inHead;
-            }
+            buffer[used] = w;
+            used += w != 0;
         }
+        std::uint64_t h = 0;
+        const std::uint32_t inHead = std::min<std::uint32_t>(used - start[i], 8);
+        for (std::uint32_t k = 0; k < inHead; ++k)
+            h |= std::uint64_t(buffer[start[i] + k]) << (56 - 8 * k);
         head[i] = h;
     }
+    weights.resize(used);
     start[n] = std::uint32_t(weights.size());
     // The heads sorted with their names' indexes beside them: most
     // comparisons read only the two keys they are given.

@@ -13,6 +13,7 @@
 
 #include <QCollator>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
 
     // The names sorted (stably) as the collator sorts them, as indexes into
     // names; nothing when a name has a character outside ASCII.
-    std::optional<std::vector<qsizetype>> sortedOrder(const QStringList &names) const;
+    std::optional<std::vector<qsizetype>> sortedOrder(const std::vector<QStringView> &names) const;
 
     // Built from a collator; usable() false when the table cannot stand for it.
     explicit AsciiOrder(const QCollator &collator);

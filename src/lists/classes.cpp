@@ -498,12 +498,16 @@ QString namesWithDelimiter(app::Program &p)
     qsizetype size = 0;
     for (const app::typLayerState &s : p.gLayersState)
         size += s.Name.size() + p.gDelimiter.size() + 1;
-    QString names;
-    names.reserve(size);
+    QString names(size, Qt::Uninitialized);
+    QChar *at = names.data();
+    const auto put = [&at](QStringView text) {
+        std::copy(text.begin(), text.end(), at);
+        at += text.size();
+    };
     for (const app::typLayerState &s : p.gLayersState) {
-        names += s.Name;
-        names += p.gDelimiter;
-        names += QLatin1Char('\n');
+        put(s.Name);
+        put(p.gDelimiter);
+        *at++ = QLatin1Char('\n');
     }
     return names;
 }

@@ -33,10 +33,10 @@ const std::vector<int> &sortedLayerOrder(app::Program &p)
 {
     SortedSnapshot &s = p.state<SortedSnapshot>();
     if (!s.made || s.generation != p.gLayersState.generation()) {
-        QStringList names;
-        names.reserve(p.gLayersState.UBound());
+        std::vector<QStringView> names;
+        names.reserve(size_t(p.gLayersState.UBound()));
         for (const app::typLayerState &layer : p.gLayersState)
-            names.append(layer.Name);
+            names.emplace_back(layer.Name);
         s.order.clear();
         s.order.reserve(size_t(names.size()));
         for (const qsizetype i : sortedOrder(names))

@@ -60,9 +60,9 @@ void prepareSorting()
     AsciiOrder::prepare(nameCollator());
 }
 
-std::vector<qsizetype> sortedOrder(const QStringList &names)
+std::vector<qsizetype> sortedOrder(const std::vector<QStringView> &names)
 {
-    std::vector<qsizetype> order(size_t(names.size()));
+    std::vector<qsizetype> order(names.size());
     std::iota(order.begin(), order.end(), 0);
     if (names.size() < 2)
         return order;
@@ -75,11 +75,20 @@ std::vector<qsizetype> sortedOrder(const QStringList &names)
     }
     std::vector<QCollatorSortKey> keys;
     keys.reserve(names.size());
-    for (const QString &name : names)
-        keys.push_back(collator.sortKey(name));
+    for (const QStringView name : names)
+        keys.push_back(collator.sortKey(name.toString()));
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
     return order;
+}
+
+std::vector<qsizetype> sortedOrder(const QStringList &names)
+{
+    std::vector<QStringView> views;
+    views.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        views.emplace_back(name);
+    return sortedOrder(views);
 }
 
 void sortNames(QStringList &names)

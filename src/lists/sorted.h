@@ -15,6 +15,7 @@
 #include <QCollator>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
@@ -34,6 +35,7 @@ void prepareSorting();
 void sortNames(QStringList &names);
 // The same order as indexes into names, which stay as they are.
 std::vector<qsizetype> sortedOrder(const QStringList &names);
+std::vector<qsizetype> sortedOrder(const std::vector<QStringView> &names);
 
 // Combo: removes every entry and adds the pinned entries in the given order.
 void resetCombo(QComboBox *combo, const QStringList &pinned);
