@@ -122,11 +122,21 @@ void programStartup(const QString &path, double loadSeconds)
     std::shared_ptr<host::Host> programHost;
     std::unique_ptr<app::Program> program;
     Took hostUp, programPart;
+    // The program's part on the GUI thread alone: what threads beside it
+    // take is in the process's CPU.
+    const auto guiThreadSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    double programGui = 0;
     const Took startup = timed([&] {
         hostUp = timed([&] { programHost = programHosts.start({path}, true); });
         programPart = timed([&] {
+            const double gui = guiThreadSeconds();
             program = std::make_unique<app::Program>(platform, connector);
             program->Main();
+            programGui = guiThreadSeconds() - gui;
         });
     });
     std::printf("start-up: host loaded, strip filled    %8.3f s  (%.2fx the load; %d + %d layers listed)\n",
@@ -134,8 +144,8 @@ void programStartup(const QString &path, double loadSeconds)
                 program->frmMain().LstOFF->count());
     std::printf("  the host started                     %8.3f s  (%.2fx the load)\n", hostUp.wall,
                 hostUp.wall / loadSeconds);
-    std::printf("  the program's part, host up          %8.3f s  (%.2fx the load; %.3f s CPU)\n",
-                programPart.wall, programPart.wall / loadSeconds, programPart.cpu);
+    std::printf("  the program's part, host up          %8.3f s  (%.2fx the load; %.3f s CPU, %.3f s on the GUI thread)\n",
+                programPart.wall, programPart.wall / loadSeconds, programPart.cpu, programGui);
     program->End();
     programHost->quit();
 }
