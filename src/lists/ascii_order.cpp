@@ -202,8 +202,9 @@ std::optional<std::vector<qsizetype>> AsciiOrder::sortedOrder(const std::vector<
     // Offsets and indexes are kept in 32 bits.
     if (n >= std::numeric_limits<std::uint32_t>::max() || units >= std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
-    std::vector<std::uint8_t> weights(units);
-    std::uint8_t *const buffer = weights.data();
+    // Written before it is read: no need to clear it first.
+    const std::unique_ptr<std::uint8_t[]> weights(new std::uint8_t[units ? units : 1]);
+    std::uint8_t *const buffer = weights.get();
     std::uint32_t used = 0;
     std::vector<std::uint32_t> start(n + 1);
     std::vector<std::uint64_t> head(n);
@@ -223,8 +224,7 @@ std::optional<std::vector<qsizetype>> AsciiOrder::sortedOrder(const std::vector<
             h |= std::uint64_t(buffer[start[i] + k]) << (56 - 8 * k);
         head[i] = h;
     }
-    weights.resize(used);
-    start[n] = std::uint32_t(weights.size());
+    start[n] = used;
     // The heads sorted with their names' indexes beside them: most
     // comparisons read only the two keys they are given.
     struct Key {
@@ -241,7 +241,7 @@ std::optional<std::vector<qsizetype>> AsciiOrder::sortedOrder(const std::vector<
         const std::uint32_t lb = start[b.index + 1] - start[b.index];
         if (la <= 8 || lb <= 8)
             return la < lb;
-        const int c = std::memcmp(weights.data() + start[a.index] + 8, weights.data() + start[b.index] + 8,
+        const int c = std::memcmp(buffer + start[a.index] + 8, buffer + start[b.index] + 8,
                                   std::min(la, lb) - 8);
         return c != 0 ? c < 0 : la < lb;
     });

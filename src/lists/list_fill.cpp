@@ -68,6 +68,11 @@ void pu_subSetListLayers(app::Program &p)
     QStringList on;
     QStringList off;
     if (mode != app::ModeNowFreeze) {
+        qsizetype onCount = 0;
+        for (const app::typLayerState &layer : p.gLayersState)
+            onCount += app::modeProperty(layer, mode) ? 1 : 0;
+        on.reserve(onCount);
+        off.reserve(p.gLayersState.UBound() - onCount);
         // In the lists' order already: the snapshot is sorted once.
         for (const int i : sortedLayerOrder(p)) {
             const app::typLayerState &layer = p.gLayersState(i);
