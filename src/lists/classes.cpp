@@ -401,7 +401,8 @@ struct ClassLevels {
     std::array<QStringList, kClassLevels> add;
     std::array<QStringList, kClassLevels> sorted;
     std::array<bool, kClassLevels> sortedMade{};
-    int done = 0; // levels 1 .. done carry texts
+    int first = 1; // levels first .. done carry texts
+    int done = 0;
     QString rest;
     int level = 0;
     std::exception_ptr error;
@@ -445,6 +446,7 @@ ClassLevels classLevels(QString sNames, const QString &sDelimiter, int iLevel,
                         const std::array<ComboTexts, kClassLevels> &present)
 {
     ClassLevels out;
+    out.first = iLevel + 1;
     try {
         while (iLevel <= 3) {
             ++iLevel;
@@ -475,7 +477,7 @@ ClassLevels classLevels(QString sNames, const QString &sDelimiter, int iLevel,
 // stopped them, if any.
 void applyClassLevels(app::Program &p, ClassLevels &levels)
 {
-    for (int i = 1; i <= levels.done; ++i) {
+    for (int i = levels.first; i <= levels.done; ++i) {
         const size_t k = size_t(i - 1);
         // The combo places them in one batch (adding thousands one by one
         // would shift the list each time).
