@@ -395,8 +395,9 @@ ComboTexts freshClassCombo()
 // The class levels from one level on, worked out from the names alone (so
 // beside the GUI thread too): per level the classes new to its combo, in
 // the order met and, for a combo holding only its fixed entries, in the
-// combos' order.  rest and level are what the levels leave of sNames and
-// iLevel; an error stops at its level, the levels before it stand.
+// combos' order.  rest (when wanted) and level are what the levels leave of
+// sNames and iLevel; an error stops at its level, the levels before it
+// stand.
 struct ClassLevels {
     std::array<QStringList, kClassLevels> add;
     std::array<QStringList, kClassLevels> sorted;
@@ -410,7 +411,9 @@ struct ClassLevels {
 
 // One level: the classes of found that its combo does not hold yet
 // (ignoring case), each once.
-QStringList newClasses(const QString &sNames, const FirstClasses &found, const ComboTexts &present)
+using ClassMatches = std::vector<std::pair<qsizetype, qsizetype>>;
+
+QStringList newClasses(const QString &sNames, const ClassMatches &matches, const ComboTexts &present)
 {
     // The texts by their case folding.  An ASCII text is its own key (its
     // folding is its letters in lower case, which the set ignores); any
@@ -418,13 +421,13 @@ QStringList newClasses(const QString &sNames, const FirstClasses &found, const C
     // characters stay where they are when the vector grows.
     std::vector<QString> folded;
     folded.reserve(size_t(present.texts.size()));
-    TextSet<true> seen(size_t(present.texts.size()) + found.matches.size() / 4);
+    TextSet<true> seen(size_t(present.texts.size()) + matches.size() / 4);
     for (const QString &text : present.texts)
         seen.insert(folded.emplace_back(text.toCaseFolded()));
     TextSet<false> metOutsideAscii(16);
     QStringList add;
     QStringView last;
-    for (const auto &[start, length] : found.matches) {
+    for (const auto &[start, length] : matches) {
         const QStringView cls = QStringView(sNames).mid(start, length - 1);
         // Names of one class often follow each other.
         if (cls.size() == last.size() && cls == last)
@@ -442,33 +445,79 @@ QStringList newClasses(const QString &sNames, const FirstClasses &found, const C
     return add;
 }
 
+// Every level's first classes of a text without carriage returns, for a
+// plain delimiter, in one pass over each line: what pu_fun_FirstClasses
+// finds level by level, each level over what the one before left (a line's
+// next class starts where its last one ended, the line being its only line
+// start), as places in this text.
+std::array<ClassMatches, kClassLevels> classMatchesPlain(const QString &text, const QString &delimiter)
+{
+    std::array<ClassMatches, kClassLevels> out;
+    const QStringView all(text);
+    out[0].reserve(size_t(all.count(QLatin1Char('\n'))) + 1);
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), start);
+        if (lineEnd < 0)
+            lineEnd = n;
+        qsizetype from = start;
+        for (ClassMatches &level : out) {
+            const qsizetype at =
+                lineEnd - from > 1 ? all.mid(from + 1, lineEnd - from - 1).indexOf(delimiter) : -1;
+            if (at < 0)
+                break;
+            const qsizetype end = from + 1 + at + delimiter.size();
+            level.emplace_back(from, end - from);
+            from = end;
+        }
+        start = lineEnd + 1;
+    }
+    return out;
+}
+
 ClassLevels classLevels(QString sNames, const QString &sDelimiter, int iLevel,
-                        const std::array<ComboTexts, kClassLevels> &present)
+                        const std::array<ComboTexts, kClassLevels> &present, bool bRestWanted = true)
 {
     ClassLevels out;
     out.first = iLevel + 1;
+    const auto takeLevel = [&](const QString &text, const ClassMatches &matches) {
+        const size_t k = size_t(iLevel - 1);
+        out.add[k] = newClasses(text, matches, present[k]);
+        // Into a combo of fixed entries only, the new classes go as they
+        // sort; into any other they are merged with what it holds.
+        if (present[k].pinned == present[k].texts.size()) {
+            out.sorted[k] = out.add[k];
+            sortNames(out.sorted[k]);
+            out.sortedMade[k] = true;
+        }
+        out.done = iLevel;
+    };
     try {
-        while (iLevel <= 3) {
-            ++iLevel;
-            FirstClasses found = pu_fun_FirstClasses(sNames, sDelimiter);
-            if (found.matches.empty())
-                break;
-            const size_t k = size_t(iLevel - 1);
-            out.add[k] = newClasses(sNames, found, present[k]);
-            // Into a combo of fixed entries only, the new classes go as
-            // they sort; into any other they are merged with what it holds.
-            if (present[k].pinned == present[k].texts.size()) {
-                out.sorted[k] = out.add[k];
-                sortNames(out.sorted[k]);
-                out.sortedMade[k] = true;
+        const QString plain = plainDelimiter(sDelimiter);
+        if (!bRestWanted && iLevel == 0 && !plain.isEmpty() && !sNames.contains(QLatin1Char('\r'))) {
+            const std::array<ClassMatches, kClassLevels> levels = classMatchesPlain(sNames, plain);
+            while (iLevel <= 3) {
+                ++iLevel;
+                if (levels[size_t(iLevel - 1)].empty())
+                    break;
+                takeLevel(sNames, levels[size_t(iLevel - 1)]);
             }
-            out.done = iLevel;
-            sNames = std::move(found.rest);
+        } else {
+            while (iLevel <= 3) {
+                ++iLevel;
+                FirstClasses found = pu_fun_FirstClasses(sNames, sDelimiter);
+                if (found.matches.empty())
+                    break;
+                takeLevel(sNames, found.matches);
+                sNames = std::move(found.rest);
+            }
         }
     } catch (...) {
         out.error = std::current_exception();
     }
-    out.rest = std::move(sNames);
+    if (bRestWanted)
+        out.rest = std::move(sNames);
     out.level = iLevel;
     return out;
 }
@@ -553,7 +602,7 @@ void pu_subPrepareCboItems(app::Program &p)
     present.fill(freshClassCombo());
     try {
         prepared.levels = std::async(std::launch::async, classLevels, namesWithDelimiter(p),
-                                     p.gDelimiter, 0, present);
+                                     p.gDelimiter, 0, present, false);
     } catch (const std::system_error &) {
         // No thread to be had: the refill works them out itself.
     }

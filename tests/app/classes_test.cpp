@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <array>
+
 using namespace platform;
 using liststest::L;
 
@@ -140,6 +142,41 @@ TEST_F(Classes, PreparedClassesFollowTheDelimiterAndTheSnapshot)
     EXPECT_EQ(classTexts(1), L({"0", "A-1", "B-2", "C-3"}));
     EXPECT_EQ(classTexts(2), L({"X", "Y", "Z"}));
 }
+
+// A refill worked out beside the GUI thread finds the classes the refill
+// finds on it, whatever the names and the delimiter.
+struct PreparedCase {
+    const char *name;
+    QString delimiter;
+    QStringList names;
+};
+
+class PreparedClassCombos : public Classes, public ::testing::WithParamInterface<PreparedCase> {};
+
+TEST_P(PreparedClassCombos, AsTheRefillFindsThem)
+{
+    const PreparedCase &c = GetParam();
+    app::Program &p = startNames(c.names, c.delimiter);
+    lists::pu_subPrepareCboItems(p);
+    p.pu_subSetCboItems();
+    std::array<QStringList, 4> prepared;
+    for (int i = 1; i <= 4; ++i)
+        prepared[size_t(i - 1)] = classTexts(i);
+    p.pu_subSetCboItems(); // nothing prepared: worked out here
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(prepared[size_t(i - 1)], classTexts(i)) << "combo " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PreparedClassCombos,
+    ::testing::Values(
+        PreparedCase{"FourLevelsAndMore", QStringLiteral("-"),
+                     L({"A-1-X-p-q", "a-2-y-P", "B-1", "-lead", "A--B", "trail-", "-", "x", "A-1-X-p-q-r"})},
+        PreparedCase{"TwoCharacters", QStringLiteral("_-"), L({"A_-1_-X", "A_-_-1", "_-_-", "B_-1_-2_-3_-4"})},
+        PreparedCase{"Space", QStringLiteral(" "), L({"A 1 X", "A  1", "B 2 Y Z W"})},
+        PreparedCase{"Letter", QStringLiteral("x"), L({"AxBxC", "aXbXc", "xx"})},
+        PreparedCase{"BeyondAscii", QStringLiteral("\u30fc"), L({"\u58c1\u30fc\u00c4\u30fc1", "\u58c1\u30fc\u00e4\u30fc2"})}),
+    [](const ::testing::TestParamInfo<PreparedCase> &i) { return std::string(i.param.name); });
 
 // ---- escaped delimiter, count, split, pattern --------------------------------
 
