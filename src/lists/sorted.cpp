@@ -98,8 +98,9 @@ void sortNames(QStringList &names)
     const std::vector<qsizetype> order = sortedOrder(names);
     QStringList sorted;
     sorted.reserve(names.size());
+    QString *const from = names.data(); // the texts are moved, not copied
     for (qsizetype i : order)
-        sorted.append(names[i]);
+        sorted.append(std::move(from[i]));
     names = std::move(sorted);
 }
 
