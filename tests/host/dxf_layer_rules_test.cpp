@@ -387,6 +387,27 @@ TEST(DxfLayerRules, PlotStyleNames)
     // Colour-dependent plot styles: named after the colour.
     auto d = example();
     EXPECT_EQ(str(d->layerPlotStyleName(L(*d, "A-DOOR-NEW"))), "Color_3");
+    // Colours across the range, a layer turned off (negative in the file),
+    // and a colour out of the range that a foreign file may hold: named as
+    // the colour the layer reads as.
+    const LayerId door = L(*d, "A-DOOR-NEW");
+    for (const int color : {1, 7, 10, 99, 100, 255}) {
+        d->setLayerColor(door, color);
+        EXPECT_EQ(str(d->layerPlotStyleName(door)), "Color_" + std::to_string(color));
+        d->setLayerOn(door, false);
+        EXPECT_EQ(str(d->layerPlotStyleName(door)), "Color_" + std::to_string(color));
+        d->setLayerOn(door, true);
+    }
+    QByteArray odd = readAll(examplePath());
+    const qsizetype at = odd.indexOf("  2\r\nA-DOOR-NEW\r\n");
+    const qsizetype code = odd.indexOf("\n 62\r\n", at);
+    ASSERT_GT(at, 0);
+    ASSERT_GT(code, at);
+    const qsizetype value = code + 6, end = odd.indexOf("\r\n", value);
+    odd.replace(value, end - value, "   300");
+    auto o = Drawing::fromBytes(odd);
+    const LayerId oddDoor = o->findLayer(QStringLiteral("A-DOOR-NEW"));
+    EXPECT_EQ(str(o->layerPlotStyleName(oddDoor)), "Color_" + std::to_string(o->layerColor(oddDoor)));
     // Named plot styles: the name in the plot style dictionary.
     QByteArray named = readAll(examplePath());
     named.replace("$PSTYLEMODE\r\n290\r\n     1", "$PSTYLEMODE\r\n290\r\n     0");

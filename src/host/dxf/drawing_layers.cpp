@@ -6,6 +6,7 @@
 #include "host/dxf/error_texts.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -554,9 +555,19 @@ void Drawing::setLayerLineweight(LayerId layer, int lineweight)
 QString Drawing::layerPlotStyleName(LayerId layer) const
 {
     const Slot &s = d->slot(layer);
-    // Colour-dependent plot styles are named after the layer's colour.
-    if (d->pstyleMode != 0)
-        return QStringLiteral("Color_%1").arg(layerColor(layer));
+    // Colour-dependent plot styles are named after the layer's colour; the
+    // names of the 255 colours are made once and shared (a snapshot of a
+    // large drawing asks for one per layer).
+    if (d->pstyleMode != 0) {
+        static const std::array<QString, 256> colorNames = [] {
+            std::array<QString, 256> names;
+            for (int c = 1; c < 256; ++c)
+                names[size_t(c)] = QStringLiteral("Color_") + QString::number(c);
+            return names;
+        }();
+        const int c = layerColor(layer);
+        return c >= 1 && c <= 255 ? colorNames[size_t(c)] : QStringLiteral("Color_") + QString::number(c);
+    }
     if (s.plotStyle) {
         auto it = d->plotStyleNames.find(s.plotStyle);
         if (it != d->plotStyleNames.end())
