@@ -158,7 +158,9 @@ struct AsciiGroups {
 
     // A code as most files write it, right-aligned in three columns ("  0",
     // " 10", "330") before its line ending: its number, nl set to the
-    // '\n'; -1 for anything else.
+    // '\n'; -1 for anything else.  quickGroupCode takes the same codes
+    // without branches, which pays in the reader; here, between reals whose
+    // digits are read one by one, these branches are about 5% faster.
     [[gnu::always_inline]] static int threeColumnCode(const char *p, const char *end, const char *&nl)
     {
         if (end - p < 5)
