@@ -184,7 +184,20 @@ QByteArray readWholeFile(const QString &path)
 
 std::unique_ptr<Drawing> Drawing::load(const QString &path)
 {
-    return fromBytes(readWholeFile(path), path);
+    // A file nobody writes is served from the system's file cache; it is
+    // read into the process only where that cannot be kept so.
+    std::unique_ptr<dxf::MappedFile> mapped = dxf::MappedFile::open(path);
+    if (!mapped)
+        return fromBytes(readWholeFile(path), path);
+    std::unique_ptr<Drawing> dwg(new Drawing());
+    dwg->d->src = QByteArray::fromRawData(mapped->data(), qsizetype(mapped->size()));
+    dwg->d->mapped = std::move(mapped);
+    dwg->d->undo->pause(true);
+    dwg->d->parse(path, -1, -1);
+    dwg->d->undo->pause(false);
+    // What the reading left mapped goes back to the file cache too.
+    dwg->d->releaseSource(0, size_t(dwg->d->src.size()));
+    return dwg;
 }
 
 std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QString &fileName)
@@ -380,6 +393,7 @@ void Drawing::save(const QString &path)
 }
 
 bool Drawing::isDirty() const { return d->dirty; }
+bool Drawing::servedFromFileCache() const { return d->mapped && !d->mapped->isPrivate(); }
 void Drawing::setDirty(bool dirty) { d->dirty = dirty; }
 std::uint64_t Drawing::objectRevision() const { return d->objectRevision; }
 QString Drawing::acadVersion() const { return d->acadver; }

@@ -138,7 +138,11 @@ public:
 
     // ---- load, create, save --------------------------------------------
 
-    // Reads a DXF file.  Throws DxfError naming the file (and line).
+    // Reads a DXF file.  Throws DxfError naming the file (and line).  A
+    // file of some size that no other program has open for writing is
+    // mapped, not copied: the drawing reads it from the system's file
+    // cache, and a program that opens it for writing later waits until
+    // the drawing has made its own copy.
     static std::unique_ptr<Drawing> load(const QString &path);
     // Reads DXF bytes; fileName is used in error messages only.
     static std::unique_ptr<Drawing> fromBytes(const QByteArray &bytes,
@@ -172,6 +176,10 @@ public:
 
     bool isDirty() const;
     void setDirty(bool dirty);
+    // True while the file's bytes are served from the system's file cache
+    // (see load); false once they are read into the process, as they are
+    // when another program writes the file.
+    bool servedFromFileCache() const;
     // Grows with every change of an object, a block or a viewport (not with
     // changes of layers or the header): what was drawn from the objects is
     // still right while it stays.

@@ -4,6 +4,7 @@
 
 #include "host/dxf/drawing.h"
 #include "host/dxf/groups.h"
+#include "host/dxf/mapped_file.h"
 #include "host/dxf/name_index.h"
 #include "host/dxf/text_codec.h"
 
@@ -133,7 +134,16 @@ struct QStringHash {
 
 struct Drawing::Impl {
     // ---- bytes -------------------------------------------------------------
+    // The file's bytes where src maps them rather than holds them (it
+    // outlives src).
+    std::unique_ptr<dxf::MappedFile> mapped;
     QByteArray src;
+    // Bytes [from, to) of src, read already, need not stay in memory.
+    void releaseSource(size_t from, size_t to)
+    {
+        if (mapped)
+            mapped->release(from, to);
+    }
     dxf::Format fmt = dxf::Format::Ascii;
     dxf::AsciiStyle style;
     std::string prefix; // bytes before the first record (sentinel, BOM, comments)

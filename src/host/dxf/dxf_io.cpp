@@ -361,6 +361,25 @@ private:
 // only after that thread is joined.  While it runs, the others only tell
 // it where to stop and read where it is about, through atomics that carry
 // no findings.
+// Gives the pages of a mapped file that a reader has passed back to the
+// file cache, a few megabytes at a time, so a big file does not sit in the
+// process's memory beside what is made of it.  Only a saving: what is
+// read again later comes back from the cache.
+struct ReleaseBehind {
+    static constexpr size_t kStep = size_t(4) << 20;
+    static constexpr size_t kKeep = size_t(256) << 10; // the record at hand stays
+    MappedFile *file = nullptr;
+    size_t done = 0;
+
+    void at(size_t pos)
+    {
+        if (file && pos >= done + kStep + kKeep) {
+            file->release(done, pos - kKeep);
+            done = pos - kKeep;
+        }
+    }
+};
+
 class EntityReader {
 public:
     // One entity record; each starts where the one before ends, the first
@@ -377,7 +396,10 @@ public:
     };
     static_assert(sizeof(Item) == 20);
 
-    EntityReader(const char *data, size_t size, size_t at) : m_data(data), m_size(size), m_at(at), m_names(data, size) {}
+    EntityReader(const char *data, size_t size, size_t at, MappedFile *file)
+        : m_data(data), m_size(size), m_at(at), m_release{file, at}, m_names(data, size)
+    {
+    }
     EntityReader(const EntityReader &) = delete;
     EntityReader &operator=(const EntityReader &) = delete;
     ~EntityReader()
@@ -490,6 +512,7 @@ private:
     const char *m_data;
     size_t m_size;
     size_t m_at;
+    ReleaseBehind m_release;
     size_t m_stopAt = 0;
     std::atomic<size_t> m_limit{SIZE_MAX};
     std::atomic<size_t> m_progress{0};
@@ -520,6 +543,7 @@ void EntityReader::run() noexcept
                 if (m_stop.load(std::memory_order_relaxed))
                     break;
                 m_progress.store(pos, std::memory_order_relaxed);
+                m_release.at(pos);
             }
             if (!quickAsciiGroup(m_data, m_size, pos, g))
                 break;
@@ -658,7 +682,8 @@ class Parser {
 public:
     Parser(Drawing::Impl &d, const QString &fileName, qint64 splitAt, qint64 laterAt)
         : d(d), m_file(fileName), m_data(d.src.constData()), m_size(size_t(d.src.size())),
-          m_layerNames(m_data, m_size), m_requestedSplit(splitAt), m_requestedLater(laterAt)
+          m_release{d.mapped.get(), 0}, m_layerNames(m_data, m_size), m_requestedSplit(splitAt),
+          m_requestedLater(laterAt)
     {
     }
     ~Parser() { stopSecondReader(); }
@@ -712,6 +737,7 @@ private:
     const char *m_data = nullptr;
     size_t m_size = 0;
     size_t m_pos = 0;
+    ReleaseBehind m_release;
     Quick m_q;
     bool m_inRecord = false;
     bool m_done = false;
@@ -908,6 +934,7 @@ void Parser::run()
     std::string comments(m_data, start); // sentinel, BOM and 999 groups
     bool inStrayVar = false;
     while (!m_done && nextGroup(g)) {
+        m_release.at(m_pos);
         if (!sawStart) {
             const std::string_view groupBytes(m_data + g.begin, g.end - g.begin);
             if (g.code == 999) {
@@ -1506,7 +1533,7 @@ void Parser::startSecondReader(size_t from)
         at = splitPoint(m_data, m_size, from);
     if (at <= from)
         return;
-    m_second = std::make_unique<EntityReader>(m_data, m_size, at);
+    m_second = std::make_unique<EntityReader>(m_data, m_size, at, d.mapped.get());
     if (m_requestedLater > 0 && size_t(m_requestedLater) > at)
         m_second->stopBefore(size_t(m_requestedLater));
     try {
@@ -1563,7 +1590,7 @@ bool Parser::joinSecondReader(const RawGroup &g)
         if (toldLate)
             m_secondThread.join();
         m_second->stopBefore(at);
-        later = std::make_unique<EntityReader>(m_data, m_size, at);
+        later = std::make_unique<EntityReader>(m_data, m_size, at, d.mapped.get());
         later->run();
     }
     // The second thread's findings are its own until it is joined.

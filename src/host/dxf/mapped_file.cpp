@@ -1,0 +1,206 @@
+#include "host/dxf/mapped_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <thread>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host::dxf {
+
+#ifdef __linux__
+
+// The one watcher of the process's leases.  A lease is broken by a signal
+// to the whole process, so this is the process's, not a drawing's: the
+// signal's handler only passes the file's descriptor down a pipe, and a
+// thread of its own makes that file's pages private and lets the writer
+// go on.
+class LeaseWatcher {
+public:
+    // The watcher, started on first use; nullptr where it cannot be.
+    static LeaseWatcher *instance()
+    {
+        // Never destroyed: its thread waits as long as the process lives.
+        static LeaseWatcher *const watcher = [] {
+            auto *w = new LeaseWatcher;
+            if (!w->start()) {
+                delete w;
+                return static_cast<LeaseWatcher *>(nullptr);
+            }
+            return w;
+        }();
+        return watcher;
+    }
+
+    int signal() const { return m_signal; }
+    std::mutex &mutex() { return m_mutex; }
+    // Under mutex().
+    void add(int fd, MappedFile *file) { m_files[fd] = file; }
+    void remove(int fd) { m_files.erase(fd); }
+
+private:
+    static inline volatile std::sig_atomic_t s_pipe = -1;
+
+    static void onSignal(int, siginfo_t *info, void *)
+    {
+        const int saved = errno;
+        const int fd = info->si_fd;
+        if (s_pipe >= 0 && ::write(s_pipe, &fd, sizeof fd) < 0) {
+            // Nothing a handler can do; the writer waits out the lease.
+        }
+        errno = saved;
+    }
+
+    bool start()
+    {
+        // The first real-time signal nobody else handles.
+        for (int sig = SIGRTMIN + 2; sig <= SIGRTMAX && m_signal == 0; ++sig) {
+            struct sigaction old {};
+            if (::sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO)
+                && old.sa_handler == SIG_DFL)
+                m_signal = sig;
+        }
+        if (m_signal == 0)
+            return false;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        try {
+            std::thread([this, in = fds[0]] { run(in); }).detach();
+        } catch (const std::system_error &) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return false;
+        }
+        s_pipe = fds[1];
+        struct sigaction sa {};
+        sa.sa_sigaction = &LeaseWatcher::onSignal;
+        sa.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        return ::sigaction(m_signal, &sa, nullptr) == 0;
+    }
+
+    void run(int in)
+    {
+        for (;;) {
+            int fd = -1;
+            const ssize_t n = ::read(in, &fd, sizeof fd);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != ssize_t(sizeof fd))
+                return;
+            std::lock_guard lock(m_mutex);
+            const auto it = m_files.find(fd);
+            if (it != m_files.end())
+                it->second->makePrivate();
+        }
+    }
+
+    int m_signal = 0;
+    std::mutex m_mutex;
+    std::unordered_map<int, MappedFile *> m_files;
+};
+
+std::unique_ptr<MappedFile> MappedFile::open(const QString &path)
+{
+    LeaseWatcher *const watcher = LeaseWatcher::instance();
+    if (!watcher)
+        return nullptr;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a FIFO would wait for a writer
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<MappedFile> file(new MappedFile);
+    file->m_fd = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kMinSize))
+        return nullptr;
+    // The watcher waits for this to be done before it answers a break of
+    // the lease about to be taken.  (The lock goes before the file when a
+    // return gives up: the file's destructor takes it again.)
+    std::lock_guard lock(watcher->mutex());
+    if (::fcntl(fd, F_SETSIG, watcher->signal()) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0
+        || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kMinSize)
+        || st.st_size >= (off_t(1) << 40))
+        return nullptr; // the destructor closes it
+    void *const p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    file->m_data = static_cast<char *>(p);
+    file->m_size = size_t(st.st_size);
+    watcher->add(fd, file.get());
+    return file;
+}
+
+MappedFile::~MappedFile()
+{
+    if (LeaseWatcher *const watcher = LeaseWatcher::instance()) {
+        std::lock_guard lock(watcher->mutex());
+        watcher->remove(m_fd);
+    }
+    if (m_fd >= 0) {
+        ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
+        ::close(m_fd);
+    }
+    if (m_data)
+        ::munmap(m_data, m_size);
+}
+
+void MappedFile::release(size_t from, size_t to)
+{
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m_data);
+    const std::uintptr_t begin = (base + from + page - 1) & ~std::uintptr_t(page - 1);
+    const std::uintptr_t end = (base + std::min(to, m_size)) & ~std::uintptr_t(page - 1);
+    if (end <= begin)
+        return;
+    std::lock_guard lock(m_mutex);
+    // Dropping a private copy would bring the changed file back.
+    if (!m_private)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+}
+
+bool MappedFile::isPrivate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_private;
+}
+
+void MappedFile::makePrivate()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_private || !m_data)
+        return;
+    // A copy in memory of the process's own takes the mapping's place at
+    // the same address, in one step: whoever reads the bytes meanwhile
+    // reads the same.  (Copies made by writing to the mapping would not
+    // do: a truncated file takes even those away.)
+    void *const copy = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (copy == MAP_FAILED)
+        return; // no memory: the lease runs out and the writer goes on
+    std::memcpy(copy, m_data, m_size);
+    if (::mremap(copy, m_size, m_size, MREMAP_MAYMOVE | MREMAP_FIXED, m_data) == MAP_FAILED) {
+        ::munmap(copy, m_size);
+        return;
+    }
+    m_private = true;
+    ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
+}
+
+#else
+
+std::unique_ptr<MappedFile> MappedFile::open(const QString &) { return nullptr; }
+MappedFile::~MappedFile() = default;
+void MappedFile::release(size_t, size_t) {}
+bool MappedFile::isPrivate() const { return false; }
+void MappedFile::makePrivate() {}
+
+#endif
+
+} // namespace host::dxf

@@ -1,0 +1,58 @@
+// A drawing file's bytes mapped from the system's file cache instead of
+// copied into the process, for as long as the file stays as it was read.
+//
+// The file is only mapped when the system grants a read lease on it: no
+// other program has it open for writing, and any that opens it for
+// writing or truncates it later is held back until this process lets go.
+// Before letting go, every page of the mapping is made this process's own
+// copy, so the bytes it serves never change under it.  Where there is no
+// lease to be had (another writer, a file of someone else, a file system
+// without leases), open() gives nothing and the caller reads the file.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+namespace host::dxf {
+
+class MappedFile {
+public:
+    // Files smaller than this are read: mapping them saves nothing.
+    static constexpr size_t kMinSize = size_t(64) << 10;
+
+    // The file mapped, or nullptr when it is to be read instead.
+    static std::unique_ptr<MappedFile> open(const QString &path);
+    ~MappedFile();
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    const char *data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+    // Pages of [from, to) already read leave this process's memory; they
+    // stay in the system's file cache and come back when read again.
+    // Nothing happens once the pages are the process's own copies.
+    void release(size_t from, size_t to);
+
+    // True once another program's write made the pages this process's own.
+    bool isPrivate() const;
+
+    // Makes every page this process's own copy and gives the lease up, as
+    // another program's write makes it do (kept apart for tests).
+    void makePrivate();
+
+private:
+    MappedFile() = default;
+    friend class LeaseWatcher;
+
+    int m_fd = -1;
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    mutable std::mutex m_mutex; // between release() and makePrivate()
+    bool m_private = false;
+};
+
+} // namespace host::dxf

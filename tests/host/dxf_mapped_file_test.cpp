@@ -1,0 +1,157 @@
+// A drawing served from the file cache keeps the bytes it read whatever
+// another program then does to the file: truncating it, rewriting it,
+// writing into it.  A file already open for writing is read instead.
+#include "dxf_test_util.h"
+
+#include "host/dxf/mapped_file.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+using namespace dxftest;
+
+namespace {
+
+// The small fixture with enough lines to be mapped.
+QByteArray bigFixture()
+{
+    QByteArray bytes = r12Fixture();
+    QByteArray lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += QStringLiteral("  0\nLINE\n  5\n%1\n  8\nWALL\n 10\n%2.5\n 20\n0.0\n 30\n0.0\n 11\n%3.0\n 21\n7.25\n 31\n0.0\n")
+                     .arg(0x1000 + i, 0, 16)
+                     .arg(i)
+                     .arg(i + 3)
+                     .toLatin1();
+    const int at = bytes.indexOf("ENTITIES\n") + int(qstrlen("ENTITIES\n"));
+    bytes.insert(at, lines);
+    EXPECT_GE(size_t(bytes.size()), host::dxf::MappedFile::kMinSize);
+    return bytes;
+}
+
+// Runs a shell command as another program; false when it did not finish
+// in time (a writer left waiting on the drawing).
+bool runWriter(const QString &command, qint64 *waitedMs = nullptr)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    const bool done = p.waitForFinished(20000) && p.exitCode() == 0;
+    if (!done)
+        ADD_FAILURE() << p.readAllStandardError().toStdString() << " exit " << p.exitCode();
+    if (waitedMs)
+        *waitedMs = t.elapsed();
+    return done;
+}
+
+bool leasesWork(const QString &path)
+{
+    return host::dxf::MappedFile::open(path) != nullptr;
+}
+
+struct Writer {
+    const char *what;
+    const char *command; // %1: the file
+};
+
+} // namespace
+
+TEST(DxfMappedFile, OtherProgramsWritingTheFileLeaveTheDrawingAsRead)
+{
+    const Writer writers[] = {
+        // truncate opens without waiting: refused at first, it gets
+        // through once the drawing has let go.
+        {"truncated", "for i in $(seq 100); do truncate -s 0 '%1' 2>/dev/null && exit 0; sleep 0.05; done; exit 1"},
+        {"shortened", "for i in $(seq 100); do truncate -s 1000 '%1' 2>/dev/null && exit 0; sleep 0.05; done; exit 1"},
+        {"rewritten", "printf 'not a drawing' > '%1'"},
+        {"written into", "printf 'XXXXXXXXXXXXXXXX' | dd of='%1' bs=1 seek=40000 conv=notrunc status=none"},
+        {"appended to", "printf '999\\nmore\\n' >> '%1'"},
+    };
+    const QByteArray original = bigFixture();
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("d.dxf"));
+        writeAll(path, original);
+        if (!leasesWork(path))
+            GTEST_SKIP() << "this file system grants no leases; drawings are read, not mapped";
+        const auto dwg = host::Drawing::load(path);
+        ASSERT_TRUE(dwg->servedFromFileCache());
+        const QByteArray before = dwg->toBytes();
+        qint64 waited = 0;
+        ASSERT_TRUE(runWriter(QString::fromLatin1(w.command).arg(path), &waited));
+        EXPECT_LT(waited, 10000) << "the writer waited out the lease";
+        EXPECT_NE(readAll(path), original) << "the writer did not write";
+        EXPECT_FALSE(dwg->servedFromFileCache());
+        // Every byte as read, and every object still readable.
+        EXPECT_EQ(dwg->toBytes(), before);
+        const host::EntityGeometry line = dwg->entityGeometry(dwg->findEntity(QStringLiteral("1BB7")));
+        ASSERT_EQ(line.points.size(), 2u);
+        EXPECT_EQ(line.points[1].x, 3002.0);
+        EXPECT_EQ(line.points[1].y, 7.25);
+        const QString copy = dir.filePath(QStringLiteral("copy.dxf"));
+        dwg->save(copy);
+        EXPECT_EQ(readAll(copy), before);
+        // Saving over the changed file puts the drawing back.
+        dwg->save(path);
+        EXPECT_EQ(readAll(path), before);
+    }
+}
+
+TEST(DxfMappedFile, FileOpenForWritingIsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.dxf"));
+    const QByteArray original = bigFixture();
+    writeAll(path, original);
+    QFile writer(path);
+    ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+    const auto dwg = host::Drawing::load(path);
+    EXPECT_FALSE(dwg->servedFromFileCache());
+    const QByteArray before = dwg->toBytes();
+    writer.write("garbage garbage garbage");
+    writer.resize(500);
+    writer.close();
+    EXPECT_EQ(dwg->toBytes(), before);
+}
+
+// Pages given back are read again from the file; once they are the
+// process's own, giving them back must not bring a changed file in.
+TEST(DxfMappedFile, ReleasedPagesComeBackAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.dxf"));
+    const QByteArray original = bigFixture();
+    writeAll(path, original);
+    auto file = host::dxf::MappedFile::open(path);
+    if (!file)
+        GTEST_SKIP() << "this file system grants no leases";
+    ASSERT_EQ(file->size(), size_t(original.size()));
+    auto bytes = [&] { return QByteArray(file->data(), qsizetype(file->size())); };
+    file->release(0, file->size());
+    EXPECT_EQ(bytes(), original);
+    file->release(100, 70000);
+    EXPECT_EQ(bytes(), original);
+
+    file->makePrivate();
+    EXPECT_TRUE(file->isPrivate());
+    // The lease is gone: the writer does not wait.
+    qint64 waited = 0;
+    ASSERT_TRUE(runWriter(QStringLiteral("printf 'changed' | dd of='%1' bs=1 seek=0 conv=notrunc status=none").arg(path),
+                          &waited));
+    EXPECT_LT(waited, 10000);
+    file->release(0, file->size());
+    EXPECT_EQ(bytes(), original);
+}
+
+TEST(DxfMappedFile, SmallAndSpecialFilesAreRead)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.dxf"));
+    writeAll(small, r12Fixture());
+    EXPECT_EQ(host::dxf::MappedFile::open(small), nullptr);
+    EXPECT_FALSE(host::Drawing::load(small)->servedFromFileCache());
+    EXPECT_EQ(host::dxf::MappedFile::open(dir.path()), nullptr);
+    EXPECT_EQ(host::dxf::MappedFile::open(dir.filePath(QStringLiteral("missing.dxf"))), nullptr);
+}
