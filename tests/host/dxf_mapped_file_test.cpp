@@ -79,13 +79,18 @@ TEST(DxfMappedFile, OtherProgramsWritingTheFileLeaveTheDrawingAsRead)
         const auto dwg = host::Drawing::load(path);
         ASSERT_TRUE(dwg->servedFromFileCache());
         const QByteArray before = dwg->toBytes();
+        // A second drawing of the same file holds a lease of its own.
+        const auto twin = host::Drawing::load(path);
+        ASSERT_TRUE(twin->servedFromFileCache());
         qint64 waited = 0;
         ASSERT_TRUE(runWriter(QString::fromLatin1(w.command).arg(path), &waited));
         EXPECT_LT(waited, 10000) << "the writer waited out the lease";
         EXPECT_NE(readAll(path), original) << "the writer did not write";
         EXPECT_FALSE(dwg->servedFromFileCache());
+        EXPECT_FALSE(twin->servedFromFileCache());
         // Every byte as read, and every object still readable.
         EXPECT_EQ(dwg->toBytes(), before);
+        EXPECT_EQ(twin->toBytes(), before);
         const host::EntityGeometry line = dwg->entityGeometry(dwg->findEntity(QStringLiteral("1BB7")));
         ASSERT_EQ(line.points.size(), 2u);
         EXPECT_EQ(line.points[1].x, 3002.0);

@@ -345,22 +345,6 @@ private:
     std::int32_t m_lastValue = -1;
 };
 
-// The later part of a long ENTITIES section, read by a second thread while
-// the first reads everything before it.  It starts at a byte that looks
-// like the start of a record; whether it is one, and lies in the ENTITIES
-// section, only the first thread learns when it gets there, and it then
-// takes these findings over as if it had read them itself (or drops them).
-// It stops before the first record that is no plain entity (ENDSEC,
-// SECTION, EOF) and before anything it cannot read the quick way (an odd
-// group, a bad value, the file's end): the first thread reads on from
-// there, and meets any fault itself, so its message and line are the
-// same.
-//
-// The thread that runs a reader touches nothing but the reader and the
-// file's bytes, which do not change while it runs; its findings are read
-// only after that thread is joined.  While it runs, the others only tell
-// it where to stop and read where it is about, through atomics that carry
-// no findings.
 // Gives the pages of a mapped file that a reader has passed back to the
 // file cache, a few megabytes at a time, so a big file does not sit in the
 // process's memory beside what is made of it.  Only a saving: what is
@@ -380,6 +364,24 @@ struct ReleaseBehind {
     }
 };
 
+// The later part of a long ENTITIES section, read by a second thread while
+// the first reads everything before it.  It starts at a byte that looks
+// like the start of a record; whether it is one, and lies in the ENTITIES
+// section, only the first thread learns when it gets there, and it then
+// takes these findings over as if it had read them itself (or drops them).
+// It stops before the first record that is no plain entity (ENDSEC,
+// SECTION, EOF) and before anything it cannot read the quick way (an odd
+// group, a bad value, the file's end): the first thread reads on from
+// there, and meets any fault itself, so its message and line are the
+// same.
+//
+// The thread that runs a reader touches nothing but the reader and the
+// file's bytes, which do not change while it runs; its findings are read
+// only after that thread is joined.  While it runs, the others only tell
+// it where to stop and read where it is about, through atomics that carry
+// no findings.  (It gives the pages it has passed back to the file cache
+// as the first thread does; the mapped file takes such calls from any
+// thread.)
 class EntityReader {
 public:
     // One entity record; each starts where the one before ends, the first
