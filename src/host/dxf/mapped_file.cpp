@@ -9,8 +9,10 @@
 #include <unordered_map>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace host::dxf {
@@ -108,6 +110,32 @@ private:
     std::unordered_map<int, MappedFile *> m_files;
 };
 
+namespace {
+
+// File systems on this machine's own disks and memory, where every write
+// to a file goes through this kernel and so breaks the lease.  A file on
+// a network or user-space file system may be changed where no lease is
+// seen, so it is read.
+bool leasesSeeEveryWriter(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC: // a container's files, all written through it
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<MappedFile> MappedFile::open(const QString &path)
 {
     LeaseWatcher *const watcher = LeaseWatcher::instance();
@@ -119,7 +147,8 @@ std::unique_ptr<MappedFile> MappedFile::open(const QString &path)
     std::unique_ptr<MappedFile> file(new MappedFile);
     file->m_fd = fd;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kMinSize))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kMinSize)
+        || !leasesSeeEveryWriter(fd))
         return nullptr;
     // The watcher waits for this to be done before it answers a break of
     // the lease about to be taken.  (The lock goes before the file when a

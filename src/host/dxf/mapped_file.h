@@ -4,10 +4,11 @@
 // The file is only mapped when the system grants a read lease on it: no
 // other program has it open for writing, and any that opens it for
 // writing or truncates it later is held back until this process lets go.
-// Before letting go, every page of the mapping is made this process's own
-// copy, so the bytes it serves never change under it.  Where there is no
+// Before letting go, the mapping is replaced by a copy of this process's
+// own, so the bytes it serves never change under it.  Where there is no
 // lease to be had (another writer, a file of someone else, a file system
-// without leases), open() gives nothing and the caller reads the file.
+// without leases) or a lease may miss writers (a network or user-space
+// file system), open() gives nothing and the caller reads the file.
 #pragma once
 
 #include <QString>
