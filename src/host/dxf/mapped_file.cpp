@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -46,6 +47,14 @@ public:
     // Under mutex().
     void add(int fd, MappedFile *file) { m_files[fd] = file; }
     void remove(int fd) { m_files.erase(fd); }
+    // Wakes the watcher to look at the files from now on.
+    void wake()
+    {
+        const int none = -1;
+        if (::write(s_pipe, &none, sizeof none) < 0) {
+            // Full: it is awake anyway.
+        }
+    }
 
 private:
     static inline volatile std::sig_atomic_t s_pipe = -1;
@@ -72,7 +81,7 @@ private:
         if (m_signal == 0)
             return false;
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
             return false;
         try {
             std::thread([this, in = fds[0]] { run(in); }).detach();
@@ -89,19 +98,45 @@ private:
         return ::sigaction(m_signal, &sa, nullptr) == 0;
     }
 
+    // Waits for a signal's file; and, while files are mapped, looks at
+    // each once a second for a break the signal did not bring (a thread
+    // that blocks the signal, or is held where it is not delivered), well
+    // within the time the system gives a lease holder.
     void run(int in)
     {
         for (;;) {
-            int fd = -1;
-            const ssize_t n = ::read(in, &fd, sizeof fd);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n != ssize_t(sizeof fd))
+            int timeout = -1;
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_files.empty())
+                    timeout = 1000;
+            }
+            pollfd p{in, POLLIN, 0};
+            const int ready = ::poll(&p, 1, timeout);
+            if (ready < 0 && errno != EINTR)
                 return;
+            int fd = -1;
+            if (ready > 0) {
+                const ssize_t n = ::read(in, &fd, sizeof fd);
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+                    return;
+            }
             std::lock_guard lock(m_mutex);
-            const auto it = m_files.find(fd);
-            if (it != m_files.end())
-                it->second->makePrivate();
+            // A file made private has nothing more to watch.
+            const auto settle = [](MappedFile *file) {
+                file->makePrivate();
+                return file->isPrivate();
+            };
+            if (fd >= 0) {
+                const auto it = m_files.find(fd);
+                if (it != m_files.end() && settle(it->second))
+                    m_files.erase(it);
+            } else if (ready == 0) {
+                // A lease being broken reads as the lease it must become.
+                for (auto it = m_files.begin(); it != m_files.end();)
+                    it = ::fcntl(it->first, F_GETLEASE) == F_UNLCK && settle(it->second) ? m_files.erase(it)
+                                                                                         : std::next(it);
+            }
         }
     }
 
@@ -164,6 +199,7 @@ std::unique_ptr<MappedFile> MappedFile::open(const QString &path)
     file->m_data = static_cast<char *>(p);
     file->m_size = size_t(st.st_size);
     watcher->add(fd, file.get());
+    watcher->wake();
     return file;
 }
 
