@@ -329,6 +329,10 @@ void Drawing::save(const QString &path)
     bool ok = true;
     int err = 0;
     FileWriter out{fd};
+    // The file's pages a save reads whole are mapped in one call, not
+    // faulted in one by one, and go back to the file cache after.
+    if (d->mapped)
+        d->mapped->prefetch();
     d->writeTo([&](std::string_view s) {
         if (!ok)
             return;
@@ -353,6 +357,7 @@ void Drawing::save(const QString &path)
         ok = false;
         err = errno;
     }
+    d->releaseSource(0, size_t(d->src.size()));
     if (!ok)
         abandon(errnoText(err));
     if (::fsync(fd) != 0)

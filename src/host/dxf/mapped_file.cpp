@@ -231,6 +231,15 @@ void MappedFile::release(size_t from, size_t to)
         ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
 }
 
+void MappedFile::prefetch()
+{
+#ifdef MADV_POPULATE_READ
+    std::lock_guard lock(m_mutex);
+    if (!m_private)
+        ::madvise(m_data, m_size, MADV_POPULATE_READ);
+#endif
+}
+
 bool MappedFile::isPrivate() const
 {
     std::lock_guard lock(m_mutex);
@@ -263,6 +272,7 @@ void MappedFile::makePrivate()
 std::unique_ptr<MappedFile> MappedFile::open(const QString &) { return nullptr; }
 MappedFile::~MappedFile() = default;
 void MappedFile::release(size_t, size_t) {}
+void MappedFile::prefetch() {}
 bool MappedFile::isPrivate() const { return false; }
 void MappedFile::makePrivate() {}
 

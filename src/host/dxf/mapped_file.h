@@ -38,6 +38,10 @@ public:
     // Nothing happens once the pages are the process's own copies.
     void release(size_t from, size_t to);
 
+    // Maps every page again in one call, ahead of reading the whole file
+    // (a save), instead of a fault for each.
+    void prefetch();
+
     // True once another program's write made the pages this process's own.
     bool isPrivate() const;
 
