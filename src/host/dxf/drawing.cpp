@@ -192,9 +192,7 @@ std::unique_ptr<Drawing> Drawing::load(const QString &path)
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = QByteArray::fromRawData(mapped->data(), qsizetype(mapped->size()));
     dwg->d->mapped = std::move(mapped);
-    dwg->d->undo->pause(true);
-    dwg->d->parse(path, -1, -1);
-    dwg->d->undo->pause(false);
+    dwg->d->parse(path);
     // What the reading left mapped goes back to the file cache too.
     dwg->d->releaseSource(0, size_t(dwg->d->src.size()));
     return dwg;
@@ -210,10 +208,7 @@ std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray &bytes, const QStri
 {
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = bytes;
-    // Reading a file is no change to undo.
-    dwg->d->undo->pause(true);
     dwg->d->parse(fileName.isEmpty() ? QStringLiteral("(drawing)") : fileName, splitAt, laterAt);
-    dwg->d->undo->pause(false);
     return dwg;
 }
 

@@ -1807,8 +1807,11 @@ void Parser::finish()
 
 void Drawing::Impl::parse(const QString &fileName, qint64 splitAt, qint64 laterAt)
 {
+    // Reading a file is no change to undo.
+    undo->pause(true);
     Parser p(*this, fileName, splitAt, laterAt);
     p.run();
+    undo->pause(false);
 }
 
 std::string Drawing::Impl::headerBytes() const
