@@ -2,7 +2,8 @@
 // for each drawing it times the load (file to a drawing the host serves)
 // against `wc -l` of the same file and against Debian's python3-ezdxf,
 // the peak memory against the file's size, saving unchanged and after a
-// layer edit against the load, and the model's layer operations.
+// layer edit against the load (and, as their floor, the same bytes written
+// and fsynced the plainest way), and the model's layer operations.
 //
 // Drawings: the bench shape (20,000 layers, 1M objects; 2,000 layers, 100k
 // objects), one written by ezdxf (20,000 layers, 200k objects) and one with
@@ -13,7 +14,8 @@
 //              [--small] [FILE...]
 //
 // Each load runs in a process of its own (`host_bench --measure FILE`), so
-// the peak memory is that of one load.
+// the peak memory is that of one load; the plain write likewise
+// (`host_bench --copy FILE`).
 #include "dxf_generate.h"
 
 #include <QCoreApplication>
@@ -30,6 +32,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -212,6 +217,43 @@ int measure(const QString &path)
     return 0;
 }
 
+// The file's bytes written to a new file from memory and made durable as a
+// save writes them (1 MiB writes, the disk's write-back started behind
+// them, one fsync), timed from the open to the fsync's return: what the
+// system itself takes to write this many bytes here, the floor of a save.
+// The bytes are read before the clock starts.
+int plainCopy(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = in.readAll();
+    const QByteArray out = QFile::encodeName(path + QStringLiteral(".bench-copy"));
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return 1;
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < bytes.size();) {
+        const ssize_t w = ::write(fd, bytes.constData() + at, size_t(std::min<qsizetype>(bytes.size() - at, 1 << 20)));
+        ok = w > 0;
+        at += w;
+#ifdef __linux__
+        if (ok)
+            ::sync_file_range(fd, at - w, w, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const double copy = seconds(t);
+    ::close(fd);
+    ::unlink(out.constData());
+    if (!ok)
+        return 1;
+    std::printf("copy=%.6f\n", copy);
+    return 0;
+}
+
 // Times the model's layer operations on the bench shape.
 void layerOperations(const QString &path, int layers)
 {
@@ -290,6 +332,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--measure"))
         return measure(args[2]);
+    if (args.size() == 3 && args[1] == QLatin1String("--copy"))
+        return plainCopy(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("--load")) {
         // Only the load, for profiling.
         std::unique_ptr<host::Drawing> dwg = host::Drawing::load(args[2]);
@@ -355,11 +399,11 @@ int main(int argc, char **argv)
     }
 
     const QString self = QCoreApplication::applicationFilePath();
-    std::printf("\n%-46s %7s %7s %7s %6s %7s %5s %8s %6s %6s %6s %6s\n", "drawing", "MB", "load s", "process",
-                "x wc-l", "ezdxf s", "x", "peak RSS", "x file", "x own", "save", "edit");
+    std::printf("\n%-46s %7s %7s %7s %6s %7s %5s %8s %6s %6s %6s %6s %6s\n", "drawing", "MB", "load s", "process",
+                "x wc-l", "ezdxf s", "x", "peak RSS", "x file", "x own", "save", "edit", "copy");
     for (const Shape &s : shapes) {
         const double mb = double(QFileInfo(s.file).size()) / 1e6;
-        std::vector<double> wc, load, whole, rss, own, save, saveEdit;
+        std::vector<double> wc, load, whole, rss, own, save, saveEdit, copy;
         for (int r = 0; r < runs; ++r) {
             wc.push_back(runTimed(QStringLiteral("wc"), {QStringLiteral("-l"), s.file}));
             QByteArray out;
@@ -374,6 +418,12 @@ int main(int argc, char **argv)
             own.push_back(f.at(QStringLiteral("rss")) - f.at(QStringLiteral("base")));
             save.push_back(f.at(QStringLiteral("save")));
             saveEdit.push_back(f.at(QStringLiteral("saveEdit")));
+            out.clear();
+            if (runTimed(self, {QStringLiteral("--copy"), s.file}, &out) >= 0) {
+                const auto c = parseFigures(out);
+                if (c.count(QStringLiteral("copy")))
+                    copy.push_back(c.at(QStringLiteral("copy")));
+            }
         }
         if (load.empty())
             continue;
@@ -397,16 +447,20 @@ int main(int argc, char **argv)
             std::snprintf(ezText, sizeof ezText, "%.2f", ez);
             std::snprintf(ezRatio, sizeof ezRatio, "%.0fx", ez / ld);
         }
-        std::printf("%-46s %7.1f %7.3f %7.3f %5.1fx %7s %5s %5.0fMiB %5.2fx %5.2fx %5.2fx %5.2fx\n",
+        std::printf("%-46s %7.1f %7.3f %7.3f %5.1fx %7s %5s %5.0fMiB %5.2fx %5.2fx %5.2fx %5.2fx %5.2fx\n",
                     qPrintable(s.label), mb, ld, median(whole), ld / w, ezText, ezRatio, pr / 1048576.0,
-                    pr / (mb * 1e6), median(own) / (mb * 1e6), median(save) / ld, median(saveEdit) / ld);
+                    pr / (mb * 1e6), median(own) / (mb * 1e6), median(save) / ld, median(saveEdit) / ld,
+                    median(copy) / ld);
         std::fflush(stdout);
     }
     std::printf("\nload s: file to a drawing, in the process; process: the whole process (load,\n"
                 "save twice, exit); x wc-l: load over `wc -l` of the file; x: ezdxf's load over\n"
                 "ours; x file: peak RSS over the file's size; x own: what the load added to the\n"
                 "process's memory over the file's size; save, edit: saving unchanged and\n"
-                "after a layer edit, over the load.  Medians of %d runs.\n",
+                "after a layer edit, over the load; copy: the same bytes written from memory\n"
+                "to a new file as a save writes them, with the fsync, over the load (the\n"
+                "floor of a save).\n"
+                "Medians of %d runs.\n",
                 runs);
 
     if (files.isEmpty() && !small) {
