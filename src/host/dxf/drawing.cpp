@@ -325,9 +325,21 @@ void Drawing::save(const QString &path)
     int err = 0;
     FileWriter out{fd};
     // The file's pages a save reads whole are mapped in one call, not
-    // faulted in one by one, and go back to the file cache after.
-    if (d->mapped)
-        d->mapped->prefetch();
+    // faulted in one by one, on a second thread while this one walks the
+    // records to the first run it writes; they go back to the file cache
+    // while the system makes the new file durable.
+    struct Joined {
+        std::thread thread;
+        ~Joined() { wait(); }
+        void wait()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } pages;
+    dxf::MappedFile *const mapped = d->mapped.get();
+    if (mapped)
+        pages.thread = std::thread([mapped] { mapped->prefetch(); });
     d->writeTo([&](std::string_view s) {
         if (!ok)
             return;
@@ -352,7 +364,11 @@ void Drawing::save(const QString &path)
         ok = false;
         err = errno;
     }
-    d->releaseSource(0, size_t(d->src.size()));
+    pages.wait();
+    if (mapped) {
+        const size_t size = size_t(d->src.size());
+        pages.thread = std::thread([this, size] { d->releaseSource(0, size); });
+    }
     if (!ok)
         abandon(errnoText(err));
     if (::fsync(fd) != 0)
