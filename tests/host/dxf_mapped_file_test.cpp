@@ -50,6 +50,36 @@ bool leasesWork(const QString &path)
     return host::dxf::MappedFile::open(path) != nullptr;
 }
 
+// The bytes of the mapping holding `at` (or of the file `path`) that are in
+// this process's memory: its "Rss" in /proc/self/smaps, -1 when not found.
+qint64 residentBytes(const void *at, const QString &path = QString())
+{
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const auto address = quintptr(at);
+    bool inside = false;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        // A mapping's own line ("7f23c1e00000-7f23cbe00000 r--p ...") starts
+        // with a hex digit, its figures ("Rss:   1234 kB") with a name.
+        const char c = line.at(0);
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) {
+            const int dash = line.indexOf('-');
+            const int space = line.indexOf(' ');
+            bool ok1 = false, ok2 = false;
+            const quintptr from = line.left(dash).toULongLong(&ok1, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
+            inside = path.isEmpty() ? ok1 && ok2 && from <= address && address < to
+                                    : line.endsWith(' ' + QFile::encodeName(path));
+        } else if (inside && line.startsWith("Rss:")) {
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
 struct Writer {
     const char *what;
     const char *command; // %1: the file
@@ -148,6 +178,54 @@ TEST(DxfMappedFile, ReleasedPagesComeBackAsTheyWere)
     EXPECT_LT(waited, 10000);
     file->release(0, file->size());
     EXPECT_EQ(bytes(), original);
+}
+
+// Pages given back leave the process's memory; a save's read of the whole
+// file maps them in one go, as a load's readers fault them in.
+TEST(DxfMappedFile, ReleasedPagesLeaveTheProcess)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.dxf"));
+    const QByteArray original = bigFixture();
+    writeAll(path, original);
+    auto file = host::dxf::MappedFile::open(path);
+    if (!file)
+        GTEST_SKIP() << "this file system grants no leases";
+    const qint64 size = qint64(file->size());
+    file->prefetch();
+    EXPECT_GE(residentBytes(file->data()), size - 4096);
+    file->release(0, file->size());
+    EXPECT_EQ(residentBytes(file->data()), 0);
+    // A part given back is that part (whole pages inside it).
+    file->prefetch();
+    file->release(0, file->size() / 2);
+    const qint64 half = residentBytes(file->data());
+    EXPECT_GT(half, size / 2 - 2 * 4096);
+    EXPECT_LT(half, size / 2 + 2 * 4096);
+    // Once the pages are its own copy, they stay.
+    file->makePrivate();
+    file->release(0, file->size());
+    EXPECT_GE(residentBytes(file->data()), size - 4096);
+    EXPECT_EQ(QByteArray(file->data(), qsizetype(size)), original);
+}
+
+// A drawing holds none of its file's pages after its load, nor after a
+// save that read them all.
+TEST(DxfMappedFile, DrawingKeepsNoPagesOfItsFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.dxf"));
+    const QByteArray original = bigFixture();
+    writeAll(path, original);
+    auto dwg = host::Drawing::load(path);
+    if (!dwg->servedFromFileCache())
+        GTEST_SKIP() << "this file system grants no leases";
+    EXPECT_EQ(residentBytes(nullptr, path), 0);
+    const QString copy = dir.filePath(QStringLiteral("copy.dxf"));
+    dwg->save(copy);
+    EXPECT_EQ(residentBytes(nullptr, path), 0);
+    EXPECT_EQ(readAll(copy), original);
+    EXPECT_TRUE(dwg->servedFromFileCache());
 }
 
 TEST(DxfMappedFile, SmallAndSpecialFilesAreRead)

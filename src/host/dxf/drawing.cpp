@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -331,6 +332,16 @@ void Drawing::save(const QString &path)
     struct Joined {
         std::thread thread;
         ~Joined() { wait(); }
+        // Runs the work beside this thread, or here when no thread is to
+        // be had.
+        void start(std::function<void()> work)
+        {
+            try {
+                thread = std::thread(work);
+            } catch (const std::system_error &) {
+                work();
+            }
+        }
         void wait()
         {
             if (thread.joinable())
@@ -339,7 +350,7 @@ void Drawing::save(const QString &path)
     } pages;
     dxf::MappedFile *const mapped = d->mapped.get();
     if (mapped)
-        pages.thread = std::thread([mapped] { mapped->prefetch(); });
+        pages.start([mapped] { mapped->prefetch(); });
     d->writeTo([&](std::string_view s) {
         if (!ok)
             return;
@@ -367,7 +378,7 @@ void Drawing::save(const QString &path)
     pages.wait();
     if (mapped) {
         const size_t size = size_t(d->src.size());
-        pages.thread = std::thread([this, size] { d->releaseSource(0, size); });
+        pages.start([this, size] { d->releaseSource(0, size); });
     }
     if (!ok)
         abandon(errnoText(err));

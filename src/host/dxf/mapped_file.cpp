@@ -222,7 +222,10 @@ void MappedFile::release(size_t from, size_t to)
     static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m_data);
     const std::uintptr_t begin = (base + from + page - 1) & ~std::uintptr_t(page - 1);
-    const std::uintptr_t end = (base + std::min(to, m_size)) & ~std::uintptr_t(page - 1);
+    // Up to the file's end, its last page goes too (the mapping ends
+    // there); elsewhere only whole pages inside the range.
+    const std::uintptr_t end = to >= m_size ? (base + m_size + page - 1) & ~std::uintptr_t(page - 1)
+                                            : (base + to) & ~std::uintptr_t(page - 1);
     if (end <= begin)
         return;
     std::lock_guard lock(m_mutex);
