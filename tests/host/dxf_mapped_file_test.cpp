@@ -8,6 +8,15 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace dxftest;
 
 namespace {
@@ -226,6 +235,86 @@ TEST(DxfMappedFile, DrawingKeepsNoPagesOfItsFile)
     EXPECT_EQ(residentBytes(nullptr, path), 0);
     EXPECT_EQ(readAll(copy), original);
     EXPECT_TRUE(dwg->servedFromFileCache());
+}
+
+namespace {
+
+// Whether the process is stopped, as /proc says (async-signal-safe: for a
+// forked child).
+bool isStopped(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    buf[n] = 0;
+    const char *close = std::strrchr(buf, ')');
+    return close && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
+}
+
+// Run in a process of its own: a drawing is mapped, the process is asked
+// to stop (Ctrl+Z), and while it is stopped another process opens the
+// file for writing without waiting, writes into it and lets the first go
+// on.  The exit code says what went wrong, 0 nothing.
+[[noreturn]] void stopWhileAnotherWrites(const QString &file, const QByteArray &original)
+{
+    const QByteArray path = QFile::encodeName(file);
+    auto dwg = host::Drawing::load(file);
+    if (!dwg->servedFromFileCache())
+        std::_Exit(10);
+    const pid_t self = ::getpid();
+    const pid_t writer = ::fork();
+    if (writer < 0)
+        std::_Exit(11);
+    if (writer == 0) {
+        for (int i = 0; i < 1000 && !isStopped(self); ++i)
+            ::usleep(10000);
+        int code = isStopped(self) ? 0 : 2;
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            code = 3; // the drawing still holds the file
+        else if (::write(fd, "changed", 7) != 7 || ::close(fd) != 0)
+            code = 4;
+        ::kill(self, SIGCONT);
+        ::_exit(code);
+    }
+    ::raise(SIGTSTP);
+    int status = 0;
+    while (::waitpid(writer, &status, 0) < 0)
+        if (errno != EINTR)
+            std::_Exit(12);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::_Exit(20 + (WIFEXITED(status) ? WEXITSTATUS(status) : 9));
+    if (readAll(file).left(7) != "changed")
+        std::_Exit(30);
+    if (dwg->servedFromFileCache())
+        std::_Exit(31);
+    const QString copy = file + QStringLiteral(".copy");
+    dwg->save(copy);
+    std::_Exit(readAll(copy) == original ? 0 : 32);
+}
+
+} // namespace
+
+// A stopped process answers no lease break, and the system lets writers go
+// on after a while: a drawing's process asked to stop first makes its
+// bytes its own and lets go of the file, then stops.
+TEST(DxfMappedFile, AStopLetsGoOfTheFileFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.dxf"));
+    const QByteArray original = bigFixture();
+    writeAll(path, original);
+    if (!leasesWork(path))
+        GTEST_SKIP() << "this file system grants no leases";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(stopWhileAnotherWrites(path, original), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DxfMappedFile, SmallAndSpecialFilesAreRead)

@@ -50,7 +50,7 @@ public:
     // Wakes the watcher to look at the files from now on.
     void wake()
     {
-        const int none = -1;
+        const int none = kWake;
         if (::write(s_pipe, &none, sizeof none) < 0) {
             // Full: it is awake anyway.
         }
@@ -58,6 +58,9 @@ public:
 
 private:
     static inline volatile std::sig_atomic_t s_pipe = -1;
+    // Down the pipe: a file's descriptor, or one of these.
+    static constexpr int kWake = -1;
+    static constexpr int kStop = -2;
 
     static void onSignal(int, siginfo_t *info, void *)
     {
@@ -66,6 +69,20 @@ private:
         if (s_pipe >= 0 && ::write(s_pipe, &fd, sizeof fd) < 0) {
             // Nothing a handler can do; the writer waits out the lease.
         }
+        errno = saved;
+    }
+
+    // A stop asked for (Ctrl+Z in a terminal, a background process at
+    // the terminal).  A stopped process answers no lease break, and after
+    // its time the system lets the writer go on, under the mapped bytes:
+    // so the watcher first makes every mapped file private, then stops
+    // the process.  Should the pipe be full, it stops at once, as ever.
+    static void onStop(int)
+    {
+        const int saved = errno;
+        const int stop = kStop;
+        if (s_pipe < 0 || ::write(s_pipe, &stop, sizeof stop) < 0)
+            ::kill(::getpid(), SIGSTOP);
         errno = saved;
     }
 
@@ -95,7 +112,21 @@ private:
         sa.sa_sigaction = &LeaseWatcher::onSignal;
         sa.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&sa.sa_mask);
-        return ::sigaction(m_signal, &sa, nullptr) == 0;
+        if (::sigaction(m_signal, &sa, nullptr) != 0)
+            return false;
+        // The stops a process may be asked for, where nobody else has
+        // taken them.
+        for (const int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+            struct sigaction old {};
+            if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction stop {};
+            stop.sa_handler = &LeaseWatcher::onStop;
+            stop.sa_flags = SA_RESTART;
+            sigemptyset(&stop.sa_mask);
+            ::sigaction(sig, &stop, nullptr);
+        }
+        return true;
     }
 
     // Waits for a signal's file; and, while files are mapped, looks at
@@ -115,7 +146,7 @@ private:
             const int ready = ::poll(&p, 1, timeout);
             if (ready < 0 && errno != EINTR)
                 return;
-            int fd = -1;
+            int fd = kWake;
             if (ready > 0) {
                 const ssize_t n = ::read(in, &fd, sizeof fd);
                 if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
@@ -131,6 +162,10 @@ private:
                 const auto it = m_files.find(fd);
                 if (it != m_files.end() && settle(it->second))
                     m_files.erase(it);
+            } else if (fd == kStop) {
+                for (auto it = m_files.begin(); it != m_files.end();)
+                    it = settle(it->second) ? m_files.erase(it) : std::next(it);
+                ::kill(::getpid(), SIGSTOP);
             } else if (ready == 0) {
                 // A lease being broken reads as the lease it must become.
                 for (auto it = m_files.begin(); it != m_files.end();)
