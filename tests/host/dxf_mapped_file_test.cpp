@@ -264,6 +264,10 @@ bool isStopped(pid_t pid)
 // on.  The exit code says what went wrong, 0 nothing.
 [[noreturn]] void stopWhileAnotherWrites(const QString &file, const QByteArray &original)
 {
+    // A process group of its own, under the test's: where the tests run
+    // in one whose parent is outside their session (an orphaned group), the
+    // system would take no stop.
+    ::setpgid(0, 0);
     const QByteArray path = QFile::encodeName(file);
     auto dwg = host::Drawing::load(file);
     if (!dwg->servedFromFileCache())

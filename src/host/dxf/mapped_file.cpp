@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -58,9 +59,10 @@ public:
 
 private:
     static inline volatile std::sig_atomic_t s_pipe = -1;
-    // Down the pipe: a file's descriptor, or one of these.
+    // Down the pipe: a file's descriptor, kWake, or kStop - the stop
+    // signal asked for.
     static constexpr int kWake = -1;
-    static constexpr int kStop = -2;
+    static constexpr int kStop = -1000;
 
     static void onSignal(int, siginfo_t *info, void *)
     {
@@ -75,15 +77,37 @@ private:
     // A stop asked for (Ctrl+Z in a terminal, a background process at
     // the terminal).  A stopped process answers no lease break, and after
     // its time the system lets the writer go on, under the mapped bytes:
-    // so the watcher first makes every mapped file private, then stops
-    // the process.  Should the pipe be full, it stops at once, as ever.
-    static void onStop(int)
+    // so the watcher first makes every mapped file private, then has the
+    // system stop the process as it would have.  Should the pipe be full,
+    // the process stops at once.
+    static void onStop(int sig)
     {
         const int saved = errno;
-        const int stop = kStop;
+        const int stop = kStop - sig;
         if (s_pipe < 0 || ::write(s_pipe, &stop, sizeof stop) < 0)
             ::kill(::getpid(), SIGSTOP);
         errno = saved;
+    }
+
+    // The stop signal's own action, on this thread: the process stops
+    // (unless its process group is orphaned: then, as ever, nothing
+    // happens) and this returns once it goes on.
+    static void stopAsAsked(int sig)
+    {
+        struct sigaction dfl {}, mine {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        if (::sigaction(sig, &dfl, &mine) != 0) {
+            ::kill(::getpid(), SIGSTOP);
+            return;
+        }
+        sigset_t set, old;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_UNBLOCK, &set, &old);
+        ::raise(sig);
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        ::sigaction(sig, &mine, nullptr);
     }
 
     bool start()
@@ -162,10 +186,10 @@ private:
                 const auto it = m_files.find(fd);
                 if (it != m_files.end() && settle(it->second))
                     m_files.erase(it);
-            } else if (fd == kStop) {
+            } else if (fd < kStop) {
                 for (auto it = m_files.begin(); it != m_files.end();)
                     it = settle(it->second) ? m_files.erase(it) : std::next(it);
-                ::kill(::getpid(), SIGSTOP);
+                stopAsAsked(kStop - fd);
             } else if (ready == 0) {
                 // A lease being broken reads as the lease it must become.
                 for (auto it = m_files.begin(); it != m_files.end();)
