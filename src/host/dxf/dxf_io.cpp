@@ -346,11 +346,12 @@ private:
 };
 
 // Gives the pages of a mapped file that a reader has passed back to the
-// file cache, a few megabytes at a time, so a big file does not sit in the
-// process's memory beside what is made of it.  Only a saving: what is
-// read again later comes back from the cache.
+// file cache, a megabyte at a time, so a big file does not sit in the
+// process's memory beside what is made of it (two readers hold at most a
+// few megabytes of it; a call per megabyte costs nothing to see).  Only a
+// saving: what is read again later comes back from the cache.
 struct ReleaseBehind {
-    static constexpr size_t kStep = size_t(4) << 20;
+    static constexpr size_t kStep = size_t(1) << 20;
     static constexpr size_t kKeep = size_t(256) << 10; // the record at hand stays
     MappedFile *file = nullptr;
     size_t done = 0;
