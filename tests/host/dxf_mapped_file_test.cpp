@@ -160,9 +160,10 @@ TEST(DxfMappedFile, FileOpenForWritingIsRead)
     EXPECT_EQ(dwg->toBytes(), before);
 }
 
-// Pages given back are read again from the file; once they are the
-// process's own, giving them back must not bring a changed file in.
-TEST(DxfMappedFile, ReleasedPagesComeBackAsTheyWere)
+// Pages given back leave the process's memory and are read again from the
+// file as they were; once they are the process's own, they stay, and giving
+// them back must not bring a changed file in.
+TEST(DxfMappedFile, ReleasedPagesLeaveTheProcessAndComeBackAsTheyWere)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("d.dxf"));
@@ -172,9 +173,18 @@ TEST(DxfMappedFile, ReleasedPagesComeBackAsTheyWere)
     if (!file)
         GTEST_SKIP() << "this file system grants no leases";
     ASSERT_EQ(file->size(), size_t(original.size()));
+    const qint64 size = qint64(file->size());
     auto bytes = [&] { return QByteArray(file->data(), qsizetype(file->size())); };
+    file->prefetch();
+    EXPECT_GE(residentBytes(file->data()), size - 4096);
     file->release(0, file->size());
+    EXPECT_EQ(residentBytes(file->data()), 0); // the last, partial page too
     EXPECT_EQ(bytes(), original);
+    // A part given back is that part (whole pages inside it).
+    file->release(0, file->size() / 2);
+    const qint64 half = residentBytes(file->data());
+    EXPECT_GT(half, size / 2 - 2 * 4096);
+    EXPECT_LT(half, size / 2 + 2 * 4096);
     file->release(100, 70000);
     EXPECT_EQ(bytes(), original);
 
@@ -186,36 +196,8 @@ TEST(DxfMappedFile, ReleasedPagesComeBackAsTheyWere)
                           &waited));
     EXPECT_LT(waited, 10000);
     file->release(0, file->size());
+    EXPECT_GE(residentBytes(file->data()), size - 4096);
     EXPECT_EQ(bytes(), original);
-}
-
-// Pages given back leave the process's memory; a save's read of the whole
-// file maps them in one go, as a load's readers fault them in.
-TEST(DxfMappedFile, ReleasedPagesLeaveTheProcess)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("d.dxf"));
-    const QByteArray original = bigFixture();
-    writeAll(path, original);
-    auto file = host::dxf::MappedFile::open(path);
-    if (!file)
-        GTEST_SKIP() << "this file system grants no leases";
-    const qint64 size = qint64(file->size());
-    file->prefetch();
-    EXPECT_GE(residentBytes(file->data()), size - 4096);
-    file->release(0, file->size());
-    EXPECT_EQ(residentBytes(file->data()), 0);
-    // A part given back is that part (whole pages inside it).
-    file->prefetch();
-    file->release(0, file->size() / 2);
-    const qint64 half = residentBytes(file->data());
-    EXPECT_GT(half, size / 2 - 2 * 4096);
-    EXPECT_LT(half, size / 2 + 2 * 4096);
-    // Once the pages are its own copy, they stay.
-    file->makePrivate();
-    file->release(0, file->size());
-    EXPECT_GE(residentBytes(file->data()), size - 4096);
-    EXPECT_EQ(QByteArray(file->data(), qsizetype(size)), original);
 }
 
 // A drawing holds none of its file's pages after its load, nor after a
