@@ -3,7 +3,8 @@
 // against `wc -l` of the same file and against Debian's python3-ezdxf,
 // the peak memory against the file's size, saving unchanged and after a
 // layer edit against the load (and, as their floor, the same bytes written
-// and fsynced the plainest way), and the model's layer operations.
+// from memory and fsynced as a save writes them), and the model's layer
+// operations.
 //
 // Drawings: the bench shape (20,000 layers, 1M objects; 2,000 layers, 100k
 // objects), one written by ezdxf (20,000 layers, 200k objects) and one with
@@ -14,7 +15,7 @@
 //              [--small] [FILE...]
 //
 // Each load runs in a process of its own (`host_bench --measure FILE`), so
-// the peak memory is that of one load; the plain write likewise
+// the peak memory is that of one load; the floor's write likewise
 // (`host_bench --copy FILE`).
 #include "dxf_generate.h"
 
