@@ -187,14 +187,12 @@ private:
                 if (it != m_files.end() && settle(it->second))
                     m_files.erase(it);
             } else if (fd < kStop) {
-                for (auto it = m_files.begin(); it != m_files.end();)
-                    it = settle(it->second) ? m_files.erase(it) : std::next(it);
+                std::erase_if(m_files, [&](const auto &f) { return settle(f.second); });
                 stopAsAsked(kStop - fd);
             } else if (ready == 0) {
                 // A lease being broken reads as the lease it must become.
-                for (auto it = m_files.begin(); it != m_files.end();)
-                    it = ::fcntl(it->first, F_GETLEASE) == F_UNLCK && settle(it->second) ? m_files.erase(it)
-                                                                                         : std::next(it);
+                std::erase_if(m_files,
+                              [&](const auto &f) { return ::fcntl(f.first, F_GETLEASE) == F_UNLCK && settle(f.second); });
             }
         }
     }
