@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -22,8 +23,42 @@ using host::NoLayer;
     std::abort();
 }
 
+bool sameReal(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool samePoint(const host::Point &a, const host::Point &b)
+{
+    return sameReal(a.x, b.x) && sameReal(a.y, b.y) && sameReal(a.z, b.z);
+}
+
+// Both readings of an object alike in every field, reals to the bit.
+bool sameGeometry(const host::EntityGeometry &a, const host::EntityGeometry &b)
+{
+    if (a.points.size() != b.points.size() || a.bulges.size() != b.bulges.size())
+        return false;
+    for (size_t i = 0; i < a.points.size(); ++i)
+        if (!samePoint(a.points[i], b.points[i]))
+            return false;
+    for (size_t i = 0; i < a.bulges.size(); ++i)
+        if (!sameReal(a.bulges[i], b.bulges[i]))
+            return false;
+    return a.type == b.type && a.closed == b.closed && sameReal(a.radius, b.radius)
+           && sameReal(a.startAngle, b.startAngle) && sameReal(a.endAngle, b.endAngle) && a.text == b.text
+           && sameReal(a.height, b.height) && sameReal(a.rotation, b.rotation)
+           && sameReal(a.widthFactor, b.widthFactor) && a.hAlign == b.hAlign && a.vAlign == b.vAlign
+           && samePoint(a.alignPoint, b.alignPoint) && sameReal(a.boxWidth, b.boxWidth)
+           && a.blockName == b.blockName && sameReal(a.xScale, b.xScale) && sameReal(a.yScale, b.yScale)
+           && sameReal(a.zScale, b.zScale) && a.columns == b.columns && a.rows == b.rows
+           && sameReal(a.columnSpacing, b.columnSpacing) && sameReal(a.rowSpacing, b.rowSpacing)
+           && samePoint(a.extrusion, b.extrusion) && a.invisible == b.invisible && a.color == b.color
+           && a.linetype == b.linetype && sameReal(a.linetypeScale, b.linetypeScale);
+}
+
 // What the reader reports, read as an application would: every layer and its
-// properties, the layouts and their viewports, the geometry of the objects.
+// properties, the layouts and their viewports, the geometry of the objects
+// (the commonest read the short way too, which must read them alike).
 void readEverything(const Drawing &d)
 {
     for (int i = 0; i < d.layerCount(); ++i) {
@@ -42,10 +77,13 @@ void readEverything(const Drawing &d)
     for (int i = 0; i < int(layouts.size()); ++i)
         d.viewports(i);
     int n = 0;
+    host::EntityGeometry plain;
     for (host::EntityId e : d.topLevelEntities()) {
         if (++n > 500)
             break;
-        d.entityGeometry(e);
+        const host::EntityGeometry g = d.entityGeometry(e);
+        if (d.readPlainGeometry(e, plain) != host::PlainKind::None && !sameGeometry(plain, g))
+            failed("the short reading of an object differs from the general one", g.type);
         d.effectiveColor(e);
         d.entityText(e);
         d.entityLayerId(e);

@@ -59,6 +59,7 @@ struct Flattener::State {
     // One geometry per nesting level, kept with their lists' room.
     std::vector<std::unique_ptr<EntityGeometry>> geometries;
     int nesting = 0;
+    bool plainLane = true; // see Flattener::flatten
     std::vector<QPointF> local, mapped; // scratch points
     std::unordered_map<QString, BlockUse, QStringHasher> blocks;
     size_t keptReads = 0;
@@ -183,6 +184,19 @@ bool sameAscii(const QString &text, const char (&name)[N], bool ignoringCase)
 // names each.
 enum class Kind { Line, Polyline, Circle, Arc, Text, MText, Insert, Dimension, Solid, Face3d, Leader, Point, Other };
 
+Kind kindOf(PlainKind k)
+{
+    switch (k) {
+    case PlainKind::Line: return Kind::Line;
+    case PlainKind::Circle: return Kind::Circle;
+    case PlainKind::Arc: return Kind::Arc;
+    case PlainKind::LwPolyline: return Kind::Polyline;
+    case PlainKind::Text: return Kind::Text;
+    case PlainKind::None: break;
+    }
+    return Kind::Other;
+}
+
 Kind kindOf(const QString &t)
 {
     if (t.isEmpty())
@@ -279,6 +293,10 @@ void emitText(Context &ctx, const Inherit &in, LayerId layer, int color, QPointF
 }
 
 void flattenOne(Context &ctx, EntityId e, const Inherit &in, const Read *read = nullptr);
+// The pieces of an object of any kind but INSERT and DIMENSION, in its
+// effective layer and colour (its linetype in ctx.style).
+void emitShape(Context &ctx, const Inherit &in, LayerId layer, int color, Kind kind, const EntityGeometry &g,
+               bool mirror, const QString *plain);
 
 void flattenText(Context &ctx, const Inherit &in, LayerId layer, int color, const EntityGeometry &g,
                  bool mirror, bool mtext, const QString *plain)
@@ -442,6 +460,25 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in, const Read *read)
 
     const bool mirror = g.extrusion.z < 0;
     const Kind kind = kindOf(g.type);
+    switch (kind) {
+    case Kind::Insert:
+        flattenInsert(ctx, in, layer, color, g, mirror, false);
+        for (EntityId a : d.subEntities(e))
+            if (d.entityType(a) == QLatin1String("ATTRIB"))
+                flattenOne(ctx, a, in);
+        break;
+    case Kind::Dimension:
+        flattenInsert(ctx, in, layer, color, g, false, true);
+        break;
+    default:
+        emitShape(ctx, in, layer, color, kind, g, mirror, read ? &read->plain : nullptr);
+        break;
+    }
+}
+
+void emitShape(Context &ctx, const Inherit &in, LayerId layer, int color, Kind kind, const EntityGeometry &g,
+               bool mirror, const QString *plain)
+{
     auto pt = [&](size_t i) {
         const Point &p = g.points[i];
         return QPointF(mirror && kind != Kind::Line ? -p.x : p.x, p.y);
@@ -481,17 +518,11 @@ void flattenOne(Context &ctx, EntityId e, const Inherit &in, const Read *read)
         break;
     case Kind::Text:
     case Kind::MText:
-        flattenText(ctx, in, layer, color, g, mirror, kind == Kind::MText, read ? &read->plain : nullptr);
+        flattenText(ctx, in, layer, color, g, mirror, kind == Kind::MText, plain);
         break;
     case Kind::Insert:
-        flattenInsert(ctx, in, layer, color, g, mirror, false);
-        for (EntityId a : d.subEntities(e))
-            if (d.entityType(a) == QLatin1String("ATTRIB"))
-                flattenOne(ctx, a, in);
-        break;
     case Kind::Dimension:
-        flattenInsert(ctx, in, layer, color, g, false, true);
-        break;
+        break; // (made by flattenOne)
     case Kind::Solid:
         if (g.points.size() >= 3) {
             QPointF pts[4] = {pt(0), pt(1), pt(2), pt(2)};
@@ -592,7 +623,28 @@ void Flattener::flatten(EntityId entity, FlatSink &sink)
     s.topLayer = s.drawing.entityLayerId(entity);
     s.style = LineStyle();
     s.nesting = 0;
+    if (s.plainLane) {
+        // Most objects are lines, circles, arcs, polylines and texts drawn
+        // as their layer says: read in a shorter pass, drawn in the
+        // layer's colour and linetype with none of the steps that change
+        // nothing for them.
+        if (s.geometries.empty())
+            s.geometries.push_back(std::make_unique<EntityGeometry>());
+        EntityGeometry &g = *s.geometries.front();
+        const PlainKind plain = s.drawing.readPlainGeometry(entity, g);
+        if (plain != PlainKind::None) {
+            static const Inherit top;
+            s.style.linetypeLayer = s.topLayer;
+            emitShape(s, top, s.topLayer, 256, kindOf(plain), g, false, nullptr);
+            return;
+        }
+    }
     flattenOne(s, entity, Inherit());
+}
+
+void Flattener::setPlainLane(bool on)
+{
+    m_state->plainLane = on;
 }
 
 void flattenEntity(const Drawing &drawing, EntityId entity, std::vector<DrawItem> &out)

@@ -60,6 +60,10 @@ public:
     explicit Flattener(const Drawing &drawing);
     ~Flattener();
     void flatten(EntityId entity, FlatSink &sink);
+    // Whether the commonest objects are read the short way (see
+    // Drawing::readPlainGeometry); on unless turned off, which changes
+    // nothing in what is made: to compare both ways.
+    void setPlainLane(bool on);
 
     struct State;
 

@@ -129,6 +129,10 @@ struct EntityGeometry {
     double linetypeScale = 1;
 };
 
+// The objects most drawings are made of, when drawn just as their layer
+// says (see Drawing::readPlainGeometry).
+enum class PlainKind : std::uint8_t { None, Line, Circle, Arc, LwPolyline, Text };
+
 // The drawing.  Not copyable; moved around as std::unique_ptr.
 class Drawing {
 public:
@@ -308,6 +312,14 @@ public:
     // object of a large drawing allocates nothing per object.  Several
     // threads may read objects at once while nothing changes the drawing.
     void readEntityGeometry(EntityId entity, EntityGeometry &g) const;
+    // The same for an object of the commonest kinds (LINE, CIRCLE, ARC,
+    // LWPOLYLINE, TEXT) that is drawn just as its layer says: no colour,
+    // linetype or linetype scale of its own, visible, its extrusion not
+    // turned over, none of the groups that only some objects have.  Such
+    // an object is read in a shorter pass, into the very geometry
+    // readEntityGeometry gives, and its kind is returned; for any other
+    // object PlainKind::None (g is then left in no particular state).
+    PlainKind readPlainGeometry(EntityId entity, EntityGeometry &g) const;
     // Colour to draw with: ByLayer resolved by the entity's layer, ByBlock by
     // blockColor (the colour of the INSERT, 7 at top level).  ACI 1..255.
     int effectiveColor(EntityId entity, int blockColor = 7) const;

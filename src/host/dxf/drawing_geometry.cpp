@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace host {
@@ -23,22 +24,22 @@ enum class Type {
     Trace, Face3d, Leader, Point, Spline, Vertex, Seqend, Viewport, Hatch, Ellipse, Other
 };
 
-// The type's name made once, so that an object's type is a shared string,
-// not a new one, and its number.
-QString typeName(std::string_view type, Type &kind)
+constexpr const char *kTypeNames[] = {
+    "LINE",  "LWPOLYLINE", "POLYLINE", "CIRCLE", "ARC",    "TEXT",   "MTEXT",    "ATTRIB",
+    "ATTDEF", "INSERT",    "DIMENSION", "SOLID", "TRACE",  "3DFACE", "LEADER",   "POINT",
+    "SPLINE", "VERTEX",    "SEQEND",   "VIEWPORT", "HATCH", "ELLIPSE",
+};
+static_assert(std::size(kTypeNames) == size_t(Type::Other));
+
+// The names of the types, each made once, so that an object's type is a
+// shared string, not a new one.
+const std::vector<QString> &knownTypes()
 {
-    static const char *const names[] = {
-        "LINE",  "LWPOLYLINE", "POLYLINE", "CIRCLE", "ARC",    "TEXT",   "MTEXT",    "ATTRIB",
-        "ATTDEF", "INSERT",    "DIMENSION", "SOLID", "TRACE",  "3DFACE", "LEADER",   "POINT",
-        "SPLINE", "VERTEX",    "SEQEND",   "VIEWPORT", "HATCH", "ELLIPSE",
-    };
-    constexpr size_t count = sizeof(names) / sizeof(names[0]);
-    static_assert(count == size_t(Type::Other));
     // Over characters that live as long as the program: copies share no
     // count, so threads reading objects at once do not meet on one.
     static const std::vector<std::u16string> wide = [] {
         std::vector<std::u16string> v;
-        for (const char *n : names)
+        for (const char *n : kTypeNames)
             v.emplace_back(n, n + std::strlen(n));
         return v;
     }();
@@ -48,6 +49,15 @@ QString typeName(std::string_view type, Type &kind)
             v.push_back(QString::fromRawData(reinterpret_cast<const QChar *>(w.data()), qsizetype(w.size())));
         return v;
     }();
+    return known;
+}
+
+// The type's name as a shared string, and its number.
+QString typeName(std::string_view type, Type &kind)
+{
+    const char *const *names = kTypeNames;
+    constexpr size_t count = std::size(kTypeNames);
+    const std::vector<QString> &known = knownTypes();
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
     const auto same = [&](const char *name) {
         for (size_t k = 1; k < type.size(); ++k)
@@ -59,7 +69,7 @@ QString typeName(std::string_view type, Type &kind)
     if (!type.empty()) {
         const char first = upper(type[0]);
         for (size_t i = 0; i < count; ++i)
-            if (wide[i].size() == type.size() && names[i][0] == first && same(names[i])) {
+            if (size_t(known[i].size()) == type.size() && names[i][0] == first && same(names[i])) {
                 kind = Type(i);
                 return known[i];
             }
@@ -297,11 +307,9 @@ struct ListedGroups {
     Format fmt;
 };
 
-template <typename Groups>
-void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entity, std::string_view bytes,
-                  Groups &groups, EntityGeometry &g)
+// Everything but the lists' room back to its default.
+void resetGeometry(EntityGeometry &g)
 {
-    // Everything but the lists' room goes back to its default.
     g.points.clear();
     g.bulges.clear();
     g.closed = false;
@@ -325,7 +333,13 @@ void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entit
     g.linetypeScale = 1;
     static const QString byLayer = QStringLiteral("BYLAYER");
     g.linetype = byLayer;
+}
 
+template <typename Groups>
+void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entity, std::string_view bytes,
+                  Groups &groups, EntityGeometry &g)
+{
+    resetGeometry(g);
     Group gr;
     const std::string_view type = groups.next(gr) ? trimmed(stringValue(bytes, gr, d->fmt)) : std::string_view();
     Type kind = Type::Other;
@@ -546,6 +560,179 @@ void Drawing::readEntityGeometry(EntityId entity, EntityGeometry &g) const
     scanGroups(bytes, d->fmt, scanned);
     ListedGroups groups{scanned, 0, bytes, d->fmt};
     readGeometry(*this, d.get(), entity, bytes, groups, g);
+}
+
+PlainKind Drawing::readPlainGeometry(EntityId entity, EntityGeometry &g) const
+{
+    if (d->fmt != Format::Ascii)
+        return PlainKind::None;
+    const std::string_view bytes = d->recBytes(d->ent(entity).rec);
+    AsciiGroups groups{bytes.data(), bytes.size()};
+    Group gr;
+    if (!groups.next(gr) || gr.code != 0)
+        return PlainKind::None;
+    // The type as writers spell it; any other spelling goes the long way.
+    const std::string_view type = bytes.substr(gr.valBegin, gr.valEnd - gr.valBegin);
+    PlainKind kind = PlainKind::None;
+    Type t = Type::Other;
+    if (type == "LINE")
+        kind = PlainKind::Line, t = Type::Line;
+    else if (type == "TEXT")
+        kind = PlainKind::Text, t = Type::Text;
+    else if (type == "CIRCLE")
+        kind = PlainKind::Circle, t = Type::Circle;
+    else if (type == "ARC")
+        kind = PlainKind::Arc, t = Type::Arc;
+    else if (type == "LWPOLYLINE")
+        kind = PlainKind::LwPolyline, t = Type::LwPolyline;
+    else
+        return PlainKind::None;
+    resetGeometry(g);
+    g.type = knownTypes()[size_t(t)];
+    const bool lw = kind == PlainKind::LwPolyline;
+    const bool text = kind == PlainKind::Text;
+    const bool arc = kind == PlainKind::Arc;
+    // The groups are read as readGeometry reads them; a group it would
+    // read for some other purpose than these kinds' (a colour, a linetype,
+    // a group it reads but these kinds do not have) ends the short pass.
+    Point pt[2];
+    bool have1 = false, h41 = false;
+    double v40 = 0, v41 = 1, v50 = 0, v51 = 360;
+    int i70 = 0, i72 = 0, i73 = 0;
+    std::string_view raw1;
+    const auto integer = [&] {
+        groups.finish(gr);
+        return intIn(intValue(bytes, gr, d->fmt), INT_MIN, INT_MAX, 0);
+    };
+    while (groups.nextCode(gr)) {
+        const int c = gr.code;
+        if (c >= 1000)
+            break;
+        switch (c) {
+        // Handle, owner, subclass markers, layer (known already), space,
+        // lineweight, layout, true colour and transparency (drawn by 62
+        // alone), plot style, material, shadows, thickness.
+        case 5: case 8: case 39: case 67: case 100: case 284: case 330: case 347: case 360: case 370: case 390:
+        case 410: case 420: case 430: case 440:
+            groups.finish(gr);
+            break;
+        case 10:
+            if (lw) {
+                g.points.push_back(Point{groups.real(gr), 0, 0});
+                g.bulges.push_back(0);
+            } else {
+                pt[0].x = groups.real(gr);
+            }
+            break;
+        case 20:
+        case 30: {
+            const double v = groups.real(gr);
+            if (lw) {
+                if (!g.points.empty())
+                    (c == 20 ? g.points.back().y : g.points.back().z) = v;
+            } else {
+                (c == 20 ? pt[0].y : pt[0].z) = v;
+            }
+            break;
+        }
+        case 11: case 21: case 31: {
+            if (kind != PlainKind::Line && !text)
+                return PlainKind::None;
+            const double v = groups.real(gr);
+            (c == 11 ? pt[1].x : c == 21 ? pt[1].y : pt[1].z) = v;
+            have1 = have1 || c == 11;
+            break;
+        }
+        case 40:
+            if (kind == PlainKind::Line)
+                return PlainKind::None;
+            v40 = groups.real(gr);
+            break;
+        case 41:
+            if (!lw && !text)
+                return PlainKind::None;
+            v41 = groups.real(gr);
+            h41 = true;
+            break;
+        case 42: {
+            if (!lw)
+                return PlainKind::None;
+            const double v = groups.real(gr);
+            if (!g.points.empty())
+                g.bulges.back() = v;
+            break;
+        }
+        case 38: case 43: case 70: case 90: case 91:
+            if (!lw)
+                return PlainKind::None;
+            if (c == 70)
+                i70 = integer();
+            else
+                groups.finish(gr);
+            break;
+        case 50:
+        case 51: {
+            if (!arc && !text)
+                return PlainKind::None;
+            const double v = groups.real(gr);
+            (c == 50 ? v50 : v51) = v;
+            break;
+        }
+        case 1: case 7: case 71: case 72: case 73:
+            if (!text)
+                return PlainKind::None;
+            if (c == 1) {
+                groups.finish(gr);
+                raw1 = stringValue(bytes, gr, d->fmt);
+            } else if (c == 72) {
+                i72 = integer();
+            } else if (c == 73) {
+                i73 = integer();
+            } else {
+                groups.finish(gr);
+            }
+            break;
+        case 210: g.extrusion.x = groups.real(gr); break;
+        case 220: g.extrusion.y = groups.real(gr); break;
+        case 230: g.extrusion.z = groups.real(gr); break;
+        default:
+            return PlainKind::None;
+        }
+    }
+    // Turned over: drawn mirrored, the long way.
+    if (g.extrusion.z < 0)
+        return PlainKind::None;
+    switch (kind) {
+    case PlainKind::Line:
+        g.points.push_back(pt[0]);
+        g.points.push_back(pt[1]);
+        break;
+    case PlainKind::Circle:
+    case PlainKind::Arc:
+        g.points.push_back(pt[0]);
+        g.radius = v40;
+        if (arc) {
+            g.startAngle = v50;
+            g.endAngle = v51;
+        }
+        break;
+    case PlainKind::Text:
+        g.points.push_back(pt[0]);
+        g.height = v40;
+        g.rotation = v50;
+        g.widthFactor = h41 ? v41 : 1;
+        g.hAlign = i72;
+        g.vAlign = i73;
+        g.alignPoint = have1 ? pt[1] : pt[0];
+        g.text = d->decode(raw1);
+        break;
+    case PlainKind::LwPolyline:
+        g.closed = i70 & 1;
+        break;
+    case PlainKind::None:
+        break;
+    }
+    return kind;
 }
 
 int Drawing::effectiveColor(EntityId entity, int blockColor) const
