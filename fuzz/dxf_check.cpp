@@ -117,6 +117,21 @@ LayerId pick(const Drawing &d, LayerId other)
     return NoLayer;
 }
 
+// The layer of `after` that is `layer` of `before`: of the layers of its
+// name (a damaged file may hold two records of one name, and both are kept
+// as they are), the one at its place among them.
+LayerId sameLayer(const Drawing &before, LayerId layer, const Drawing &after)
+{
+    const QString name = before.layerName(layer).toCaseFolded();
+    int rank = 0;
+    for (int i = 0; i < before.layerCount() && before.layerAt(i) != layer; ++i)
+        rank += before.layerName(before.layerAt(i)).toCaseFolded() == name;
+    for (int i = 0; i < after.layerCount(); ++i)
+        if (after.layerName(after.layerAt(i)).toCaseFolded() == name && rank-- == 0)
+            return after.layerAt(i);
+    return NoLayer;
+}
+
 void editAndReload(const QByteArray &clean)
 {
     const auto d = loadClean(clean, "reload of the saved file");
@@ -166,7 +181,7 @@ void editAndReload(const QByteArray &clean)
             failed("renamed layer lost objects");
     }
     if (b != NoLayer) {
-        const LayerId r = e->findLayer(d->layerName(b));
+        const LayerId r = sameLayer(*d, b, *e);
         if (r == NoLayer || e->layerFrozen(r) != bFrozen || e->layerColor(r) != bColor)
             failed("frozen or colour change lost", d->layerName(b));
     }
