@@ -75,6 +75,10 @@ std::vector<EntityId> Drawing::layoutEntities(int layout) const
     const LayoutInfo &l = all[size_t(layout)];
     std::vector<EntityId> out;
     const bool activePaper = !l.isModel && sameBlock(l.blockName, QStringLiteral("*Paper_Space"));
+    // (Model space holds most objects: room for all of them, not copied as
+    // it fills.)
+    if (l.isModel)
+        out.reserve(d->ents.size());
     if (l.isModel || activePaper)
         for (size_t e = 0; e < d->ents.size(); ++e) {
             const Ent &x = d->ents[e];

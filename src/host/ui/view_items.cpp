@@ -292,7 +292,7 @@ QRectF ViewItems::box(size_t i) const
 }
 
 bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads,
-                      const std::atomic<bool> *stop, size_t maxPieces, bool withGrid)
+                      const std::atomic<bool> *stop, size_t maxPieces, bool withGrid, std::vector<ViewItems> *rest)
 {
     clear();
     if (threads == 0) {
@@ -411,9 +411,19 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
             records += r.end.items - r.begin.items;
         m_items.reserve(records);
         m_extra.reserve(records);
+        // The records on this thread, their extras on another.
+        std::vector<std::vector<std::uint32_t>> styles;
+        for (const ViewItems &part : parts)
+            styles.push_back(stylesOf(part));
+        const auto listOf = [&](const Run &r) { return std::uint32_t(r.from - parts.data()); };
+        std::thread extras([&] {
+            for (size_t k = 0; k < runs.size() && !stopped(); ++k)
+                appendExtras(*runs[k].from, runs[k].begin, runs[k].end, Mark(), listOf(runs[k]) + 1,
+                             styles[listOf(runs[k])]);
+        });
         for (size_t k = 0; k < runs.size() && !stopped(); ++k)
-            appendRecords(*runs[k].from, runs[k].begin, runs[k].end, Mark(),
-                          std::uint32_t(runs[k].from - parts.data()) + 1);
+            appendItems(*runs[k].from, runs[k].begin, runs[k].end);
+        extras.join();
         if (stopped())
             return false;
         m_taken.reserve(parts.size());
@@ -455,6 +465,8 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     }
     if (stopped())
         return false;
+    if (rest)
+        *rest = std::move(parts);
     if (withGrid)
         finish();
     return true;
@@ -466,7 +478,8 @@ PieceBuild::PieceBuild(const Drawing &drawing, std::function<std::vector<EntityI
     m_thread = std::thread([this, &drawing, entities = std::move(entities), threads,
                             whenDone = std::move(whenDone), whenGridDone = std::move(whenGridDone)] {
         yieldToOtherThreads();
-        if (!m_items.build(drawing, entities(), threads, &m_stop, SIZE_MAX, false))
+        std::vector<ViewItems> rest;
+        if (!m_items.build(drawing, entities(), threads, &m_stop, SIZE_MAX, false, &rest))
             return;
         // The pieces may be drawn (a whole view needs no grid) while the
         // grid is made over them.
@@ -474,6 +487,7 @@ PieceBuild::PieceBuild(const Drawing &drawing, std::function<std::vector<EntityI
         m_done.store(true, std::memory_order_release);
         if (whenDone)
             whenDone();
+        rest.clear();
         m_grid = ViewItems::makeGrid(input, false, &m_stop);
         if (m_stop.load(std::memory_order_relaxed))
             return;
@@ -510,15 +524,8 @@ void ViewItems::appendLists(ViewItems &other, const Mark &from, const Mark &to)
                    std::make_move_iterator(other.m_texts.begin() + std::ptrdiff_t(to.texts)));
 }
 
-void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at,
-                              std::uint32_t list)
+std::vector<std::uint32_t> ViewItems::stylesOf(const ViewItems &other)
 {
-    // What to add to an index into the other's lists: where they will be
-    // here, or their number among the lists kept.
-    const auto points = list ? list << kListShift : std::uint32_t(at.points - from.points);
-    const auto arcs = list ? list << kListShift : std::uint32_t(at.arcs - from.arcs);
-    const auto texts = list ? list << kListShift : std::uint32_t(at.texts - from.texts);
-    // The other's linetypes, as they are numbered here.
     std::vector<std::uint32_t> styles(other.m_styles.size(), 0);
     for (size_t k = 1; k < other.m_styles.size(); ++k) {
         ItemLook look;
@@ -526,12 +533,35 @@ void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Ma
         look.linetypeScale = other.m_styles[k].scale;
         styles[k] = styleOf(look);
     }
+    return styles;
+}
+
+void ViewItems::appendItems(const ViewItems &other, const Mark &from, const Mark &to)
+{
     m_items.insert(m_items.end(), other.m_items.begin() + std::ptrdiff_t(from.items),
                    other.m_items.begin() + std::ptrdiff_t(to.items));
+    // The layer pairs in the order they first come here; their boxes
+    // follow in mergeBoxes.
     for (size_t i = from.items; i < to.items; ++i) {
         const Item &it = other.m_items[i];
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
+        if (key != m_lastPair && std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1)
+            && std::isfinite(it.y1))
+            layerBox(it.layer, it.topLayer);
+    }
+}
+
+void ViewItems::appendExtras(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at,
+                             std::uint32_t list, const std::vector<std::uint32_t> &styles)
+{
+    // What to add to an index into the other's lists: where they will be
+    // here, or their number among the lists kept.
+    const auto points = list ? list << kListShift : std::uint32_t(at.points - from.points);
+    const auto arcs = list ? list << kListShift : std::uint32_t(at.arcs - from.arcs);
+    const auto texts = list ? list << kListShift : std::uint32_t(at.texts - from.texts);
+    for (size_t i = from.items; i < to.items; ++i) {
         Extra x = other.m_extra[i];
-        switch (it.kind) {
+        switch (other.m_items[i].kind) {
         case Primitive::Kind::Polyline: x.first += points; break;
         case Primitive::Kind::Circle:
         case Primitive::Kind::Arc: x.first += arcs; break;
@@ -539,13 +569,16 @@ void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Ma
         }
         x.style = styles[x.style];
         m_extra.push_back(x);
-        // The layer pairs in the order they first come here; their boxes
-        // follow in mergeBoxes.
-        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
-        if (key != m_lastPair && std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1)
-            && std::isfinite(it.y1))
-            layerBox(it.layer, it.topLayer);
     }
+}
+
+void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at,
+                              std::uint32_t list)
+{
+    // (The other's linetypes as they are numbered here.)
+    const std::vector<std::uint32_t> styles = stylesOf(other);
+    appendItems(other, from, to);
+    appendExtras(other, from, to, at, list, styles);
 }
 
 void ViewItems::mergeBoxes(const ViewItems &other)

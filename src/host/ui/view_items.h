@@ -90,8 +90,11 @@ public:
     // may change the drawing meanwhile (see PieceBuild).  When *stop turns
     // true the threads end early and false is returned, the pieces left
     // incomplete; so too, on one thread, once more than maxPieces are made.
+    // With `rest`, what the other threads made and is no longer needed is
+    // left there to be freed later, off the way to the first frame.
     bool build(const Drawing &drawing, const std::vector<EntityId> &entities, unsigned threads = 0,
-               const std::atomic<bool> *stop = nullptr, size_t maxPieces = SIZE_MAX, bool withGrid = true);
+               const std::atomic<bool> *stop = nullptr, size_t maxPieces = SIZE_MAX, bool withGrid = true,
+               std::vector<ViewItems> *rest = nullptr);
     // What a grid over the pieces is made of, and the grid made of it
     // (beside whoever reads the pieces meanwhile, which stay where they are
     // while nothing changes them); setGrid() puts it in.  Without a grid a
@@ -166,6 +169,14 @@ private:
     void appendLists(ViewItems &other, const Mark &from, const Mark &to);
     void appendRecords(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at,
                        std::uint32_t list = 0);
+    // The two halves of appendRecords, which may run at once on two
+    // threads: the records (and the order of their layer pairs), and what
+    // else each keeps, given the other's linetypes as numbered here
+    // (stylesOf, which numbers those not here yet).
+    void appendItems(const ViewItems &other, const Mark &from, const Mark &to);
+    void appendExtras(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at,
+                      std::uint32_t list, const std::vector<std::uint32_t> &styles);
+    std::vector<std::uint32_t> stylesOf(const ViewItems &other);
     void mergeBoxes(const ViewItems &other);
     void push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra);
     LayerBox &layerBox(LayerId layer, LayerId topLayer);
