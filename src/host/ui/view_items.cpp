@@ -99,6 +99,25 @@ void ViewItems::reserve(size_t items)
     m_points.reserve(items * 2);
 }
 
+void ViewItems::expect(size_t objects, size_t share)
+{
+    if (objects == 0 || share <= objects)
+        return;
+    // As much again as the objects so far made for each of the rest, and
+    // an eighth more.
+    const auto room = [&](auto &list) {
+        const double each = double(list.size()) / double(objects);
+        const size_t want = list.size() + size_t(each * double(share - objects) * 1.125);
+        if (want > list.capacity())
+            list.reserve(want);
+    };
+    room(m_items);
+    room(m_extra);
+    room(m_points);
+    room(m_arcs);
+    room(m_texts);
+}
+
 std::uint32_t ViewItems::styleOf(const ItemLook &look)
 {
     const QString empty;
@@ -308,13 +327,20 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     const auto stopped = [&] {
         return (stop && stop->load(std::memory_order_relaxed)) || tooMany.load(std::memory_order_relaxed);
     };
-    // Flattens entities[from, to) into `into`; false once stopped.
-    const auto flattenRun = [&](Flattener &flattener, ViewItems &into, size_t from, size_t to) {
+    // Flattens entities[from, to) into `into`; false once stopped.  Once a
+    // thread's first objects show what its objects make, its lists get the
+    // room of its share of them, so they fill without being moved (every
+    // move touching fresh memory, the costliest part of making pieces).
+    const size_t share = (entities.size() + threads - 1) / threads;
+    const size_t sample = std::min<size_t>(4096, share / 4);
+    const auto flattenRun = [&](Flattener &flattener, ViewItems &into, size_t from, size_t to, size_t &done) {
         for (size_t i = from; i < to; ++i) {
             // A stop is noticed within a few hundred objects.
             if ((i & 255) == 0 && stopped())
                 return false;
             flattener.flatten(entities[i], into);
+            if (++done == sample)
+                into.expect(done, share);
             if (into.size() > maxPieces) {
                 tooMany.store(true, std::memory_order_relaxed);
                 return false;
@@ -335,7 +361,8 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     std::vector<ViewItems> parts;
     if (threads == 1) {
         Flattener flattener(drawing);
-        flattenRun(flattener, *this, 0, entities.size());
+        size_t done = 0;
+        flattenRun(flattener, *this, 0, entities.size(), done);
     } else if (threads == 2) {
         // Two threads share the objects from both ends, in blocks, so that
         // neither waits for the other if one is held up: this one takes
@@ -349,19 +376,21 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
         std::thread second([&] {
             back.reserve(entities.size() / 2);
             Flattener flattener(drawing);
+            size_t done = 0;
             for (size_t b = blocks; b-- > 0;) {
                 if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
                     break;
                 starts.push_back(back.mark());
-                if (!flattenRun(flattener, back, b * kBlock, std::min(entities.size(), (b + 1) * kBlock)))
+                if (!flattenRun(flattener, back, b * kBlock, std::min(entities.size(), (b + 1) * kBlock), done))
                     break;
             }
         });
         Flattener flattener(drawing);
+        size_t done = 0;
         for (size_t b = 0; b < blocks; ++b) {
             if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
                 break;
-            if (!flattenRun(flattener, *this, b * kBlock, std::min(entities.size(), (b + 1) * kBlock)))
+            if (!flattenRun(flattener, *this, b * kBlock, std::min(entities.size(), (b + 1) * kBlock), done))
                 break;
         }
         second.join();
@@ -385,10 +414,12 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
                 const size_t to = std::min(entities.size(), (t + 1) * per);
                 into.reserve(to - from);
                 Flattener flattener(drawing);
-                flattenRun(flattener, into, from, to);
+                size_t done = 0;
+                flattenRun(flattener, into, from, to, done);
             });
         Flattener flattener(drawing);
-        flattenRun(flattener, *this, 0, std::min(entities.size(), per));
+        size_t done = 0;
+        flattenRun(flattener, *this, 0, std::min(entities.size(), per), done);
         for (std::thread &w : workers)
             w.join();
         for (ViewItems &part : parts)

@@ -49,6 +49,8 @@ public:
 
     void clear();
     void reserve(size_t items);
+    // Room in every list for `share` objects like the `objects` made so far.
+    void expect(size_t objects, size_t share);
     size_t size() const { return m_items.size(); }
     const std::vector<Item> &items() const { return m_items; }
     const Item &item(size_t i) const { return m_items[i]; }
