@@ -553,6 +553,26 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 1, {"0", "WALL"},
                  "  0\nSECTION\n  2\nHEADER\n",
                  "  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n"},
+        // Right after a section of its kind ended: that section goes on (a
+        // section of its own there would be a second of one name).
+        MendCase{"table_right_after_the_tables_section",
+                 QByteArray("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+                            "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n 70\n     0\n  0\nENDTAB\n"
+                            "  0\nENDSEC\n"
+                            "  0\nTABLE\n  2\nLAYER\n 70\n     1\n"
+                            "  0\nLAYER\n  2\nWALL\n 70\n     0\n 62\n     3\n  6\nCONTINUOUS\n  0\nENDTAB\n"
+                            "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n") + kLine + "  0\nENDSEC\n  0\nEOF\n",
+                 1, 1, {"0", "WALL"},
+                 "  0\nSECTION\n  2\nHEADER\n",
+                 "  0\nENDTAB\n  0\nTABLE\n  2\nLAYER\n"},
+        MendCase{"block_right_after_the_blocks_section_up_to_the_next_section",
+                 QByteArray("  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nA\n 70\n     0\n 10\n0\n 20\n0\n"
+                            "  0\nENDBLK\n  0\nENDSEC\n"
+                            "  0\nBLOCK\n  2\nB\n 70\n     0\n 10\n0\n 20\n0\n") + kLine
+                     + "  0\nENDBLK\n  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nENDSEC\n  0\nEOF\n",
+                 1, 1, {"0", "WALL"},
+                 "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nA\n",
+                 "  0\nENDBLK\n  0\nBLOCK\n  2\nB\n"},
         MendCase{"variables_after_endsec_second_endsec_no_eof",
                  QByteArray("  0\nSECTION\n  2\nENTITIES\n") + kLine
                      + "  0\nENDSEC\n  9\n$EXTMIN\n 10\n1.5\n 20\n2.5\n 30\n0\n  0\nENDSEC\n"

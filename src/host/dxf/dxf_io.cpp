@@ -1129,7 +1129,13 @@ void Parser::stripEndsec(std::int32_t r)
 
 void Parser::openImplicitSection(std::int32_t r, Section section, const char *name)
 {
-    insertBefore(r, {{0, "SECTION"}, {2, name}}, RecKind::Section);
+    // Right after a section of that name ended, that section goes on:
+    // one of its own would be a second of that name, which readers take
+    // as the first's end (and ours joins on the next read).
+    if (m_lastEndsec >= 0 && m_lastClosedName == name && !d.recs[size_t(m_lastEndsec)].deleted)
+        d.recs[size_t(m_lastEndsec)].deleted = true;
+    else
+        insertBefore(r, {{0, "SECTION"}, {2, name}}, RecKind::Section);
     m_section = section;
     m_sectionName = name;
     m_implicitSection = true;
