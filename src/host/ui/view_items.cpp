@@ -330,7 +330,7 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
     // Flattens entities[from, to) into `into`; false once stopped.  Once a
     // thread's first objects show what its objects make, its lists get the
     // room of its share of them, so they fill without being moved (every
-    // move touching fresh memory, the costliest part of making pieces).
+    // move touching fresh memory, a good part of the cost of pieces).
     const size_t share = (entities.size() + threads - 1) / threads;
     const size_t sample = std::min<size_t>(4096, share / 4);
     const auto flattenRun = [&](Flattener &flattener, ViewItems &into, size_t from, size_t to, size_t &done) {
