@@ -734,6 +734,9 @@ private:
     void stripEndsec(std::int32_t r);
     void openImplicitSection(std::int32_t r, Section section, const char *name);
     void closeImplicitSection(std::int32_t beforeRec);
+    // When the record before is the ENDSEC of a section of that name, drops
+    // it, so that section goes on; false otherwise.
+    bool reopenLastSection(const std::string &name);
 
     Drawing::Impl &d;
     QString m_file;
@@ -1132,9 +1135,7 @@ void Parser::openImplicitSection(std::int32_t r, Section section, const char *na
     // Right after a section of that name ended, that section goes on:
     // one of its own would be a second of that name, which readers take
     // as the first's end (and ours joins on the next read).
-    if (m_lastEndsec >= 0 && m_lastClosedName == name && !d.recs[size_t(m_lastEndsec)].deleted)
-        d.recs[size_t(m_lastEndsec)].deleted = true;
-    else
+    if (!reopenLastSection(name))
         insertBefore(r, {{0, "SECTION"}, {2, name}}, RecKind::Section);
     m_section = section;
     m_sectionName = name;
@@ -1142,6 +1143,14 @@ void Parser::openImplicitSection(std::int32_t r, Section section, const char *na
     note(QCoreApplication::translate("host::Repairs", "a %1 standing outside any section has been put into a %2 section")
              .arg(section == Section::Tables ? QStringLiteral("table") : QStringLiteral("block"),
                   QLatin1String(name)));
+}
+
+bool Parser::reopenLastSection(const std::string &name)
+{
+    if (m_lastEndsec < 0 || m_lastClosedName != name || d.recs[size_t(m_lastEndsec)].deleted)
+        return false;
+    d.recs[size_t(m_lastEndsec)].deleted = true;
+    return true;
 }
 
 void Parser::closeImplicitSection(std::int32_t beforeRec)
@@ -1208,9 +1217,7 @@ void Parser::onRecord(std::int32_t r)
             }
             // A section that goes on right after it ended is one section:
             // other readers keep only the last of two.
-            if (m_lastEndsec >= 0 && m_sectionName == m_lastClosedName
-                && !d.recs[size_t(m_lastEndsec)].deleted) {
-                d.recs[size_t(m_lastEndsec)].deleted = true;
+            if (reopenLastSection(m_sectionName)) {
                 rec().deleted = true;
                 note(QCoreApplication::translate("host::Repairs", "sections of the same name one after the other have been joined"));
             }
