@@ -625,9 +625,8 @@ void Flattener::flatten(EntityId entity, FlatSink &sink)
     s.nesting = 0;
     if (s.plainLane) {
         // Most objects are lines, circles, arcs, polylines and texts drawn
-        // as their layer says: read in a shorter pass, drawn in the
-        // layer's colour and linetype with none of the steps that change
-        // nothing for them.
+        // in their layer's linetype: read in a shorter pass, drawn with
+        // none of the steps that change nothing for them.
         if (s.geometries.empty())
             s.geometries.push_back(std::make_unique<EntityGeometry>());
         EntityGeometry &g = *s.geometries.front();
@@ -635,7 +634,9 @@ void Flattener::flatten(EntityId entity, FlatSink &sink)
         if (plain != PlainKind::None) {
             static const Inherit top;
             s.style.linetypeLayer = s.topLayer;
-            emitShape(s, top, s.topLayer, 256, kindOf(plain), g, false, nullptr);
+            // (ByBlock at the top level, and what is no colour, is white.)
+            const int color = g.color >= 1 && g.color <= 256 ? g.color : 7;
+            emitShape(s, top, s.topLayer, color, kindOf(plain), g, false, nullptr);
             return;
         }
     }

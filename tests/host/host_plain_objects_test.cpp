@@ -155,7 +155,7 @@ size_t compareBothWays(const host::Drawing &d)
 
 // Each case an object's groups after its layer, and whether it is read the
 // short way; either way, both ways read and draw it alike.
-TEST(PlainObjects, ReadTheShortWayOnlyWhenNothingButTheLayerSaysHowTheyLook)
+TEST(PlainObjects, ReadTheShortWayOnlyWhenTheirLayerSaysHowTheyAreDrawn)
 {
     struct Case {
         const char *type;
@@ -182,9 +182,15 @@ TEST(PlainObjects, ReadTheShortWayOnlyWhenNothingButTheLayerSaysHowTheyLook)
         {"TEXT", {"10 1", "20 2", "30 0", "40 2.5", "1 Hello", "50 30", "41 0.8", "7 STANDARD"}, K::Text},
         {"TEXT", {"10 1", "20 2", "40 3", "1 first", "1 A%%dB", "72 1", "11 5", "21 6", "73 2"}, K::Text},
         {"TEXT", {"10 1", "20 2", "40 3", "1 right", "72 2", "71 2", "51 15"}, K::Text},
-        // Anything that changes how it looks, or that these kinds do not
-        // have, goes the general way.
-        {"LINE", line + QStringList{"62 1"}, K::None},
+        // A colour of its own counts where the general reading takes it: the
+        // first in the AcDbEntity subclass, as it is, and no other.
+        {"LINE", line + QStringList{"62 1"}, K::Line},
+        {"LINE", QStringList{"62 -3", "62 4"} + line, K::Line},
+        {"LINE", QStringList{"62 0"} + line, K::Line},
+        {"LINE", QStringList{"62 999"} + line, K::Line},
+        {"LINE", QStringList{"100 AcDbLine", "62 5"} + line, K::Line},
+        // Anything else that changes how it looks, or that these kinds do
+        // not have, goes the general way.
         {"LINE", QStringList{"6 DASHED"} + line, K::None},
         {"LINE", line + QStringList{"48 2"}, K::None},
         {"LINE", line + QStringList{"60 1"}, K::None},
@@ -217,8 +223,11 @@ TEST(PlainObjects, ReadTheShortWayOnlyWhenNothingButTheLayerSaysHowTheyLook)
     EXPECT_EQ(compareBothWays(*d), size_t(std::count_if(cases.begin(), cases.end(),
                                                          [](const Case &c) { return c.kind != K::None; })));
     // A changed object is read as it now is.
-    d->setEntityColor(objects[0], 3);
+    d->setEntityLinetype(objects[0], QStringLiteral("BYBLOCK"));
     EXPECT_EQ(d->readPlainGeometry(objects[0], g), K::None);
+    d->setEntityColor(objects[1], 3);
+    ASSERT_EQ(d->readPlainGeometry(objects[1], g), K::Line);
+    EXPECT_EQ(g.color, 3);
     d->setEntityColor(objects[1], 256);
     EXPECT_EQ(d->readPlainGeometry(objects[1], g), K::Line);
     compareBothWays(*d);

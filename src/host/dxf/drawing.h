@@ -129,8 +129,8 @@ struct EntityGeometry {
     double linetypeScale = 1;
 };
 
-// The objects most drawings are made of, when drawn just as their layer
-// says (see Drawing::readPlainGeometry).
+// The objects most drawings are made of, when drawn in their layer's
+// linetype (see Drawing::readPlainGeometry).
 enum class PlainKind : std::uint8_t { None, Line, Circle, Arc, LwPolyline, Text };
 
 // The drawing.  Not copyable; moved around as std::unique_ptr.
@@ -313,9 +313,10 @@ public:
     // threads may read objects at once while nothing changes the drawing.
     void readEntityGeometry(EntityId entity, EntityGeometry &g) const;
     // The same for an object of the commonest kinds (LINE, CIRCLE, ARC,
-    // LWPOLYLINE, TEXT) that is drawn just as its layer says: no colour,
-    // linetype or linetype scale of its own, visible, its extrusion not
-    // turned over, none of the groups that only some objects have.  Such
+    // LWPOLYLINE, TEXT) that is drawn in its layer's linetype: no linetype
+    // or linetype scale of its own (a colour it may have), visible, its
+    // extrusion not turned over, none of the groups that only some objects
+    // have.  Such
     // an object is read in a shorter pass, into the very geometry
     // readEntityGeometry gives, and its kind is returned; for any other
     // object PlainKind::None (g is then left in no particular state).

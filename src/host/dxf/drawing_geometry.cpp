@@ -595,6 +595,10 @@ PlainKind Drawing::readPlainGeometry(EntityId entity, EntityGeometry &g) const
     // The groups are read as readGeometry reads them; a group it would
     // read for some other purpose than these kinds' (a colour, a linetype,
     // a group it reads but these kinds do not have) ends the short pass.
+    // A colour counts as readGeometry takes it: the first in the AcDbEntity
+    // subclass, or before the first subclass marker when there is none.
+    int colorBefore = 256, colorInEntity = 256;
+    bool hasBefore = false, hasInEntity = false, entityMarker = false, inCommon = true;
     Point pt[2];
     bool have1 = false, h41 = false;
     double v40 = 0, v41 = 1, v50 = 0, v51 = 360;
@@ -612,10 +616,25 @@ PlainKind Drawing::readPlainGeometry(EntityId entity, EntityGeometry &g) const
         // Handle, owner, subclass markers, layer (known already), space,
         // lineweight, layout, true colour and transparency (drawn by 62
         // alone), plot style, material, shadows, thickness.
-        case 5: case 8: case 39: case 67: case 100: case 284: case 330: case 347: case 360: case 370: case 390:
+        case 5: case 8: case 39: case 67: case 284: case 330: case 347: case 360: case 370: case 390:
         case 410: case 420: case 430: case 440:
             groups.finish(gr);
             break;
+        case 100:
+            groups.finish(gr);
+            inCommon = !entityMarker && trimmed(stringValue(bytes, gr, d->fmt)) == "AcDbEntity";
+            entityMarker = entityMarker || inCommon;
+            break;
+        case 62: {
+            groups.finish(gr);
+            bool &has = entityMarker ? hasInEntity : hasBefore;
+            if (inCommon && !has) {
+                has = true;
+                (entityMarker ? colorInEntity : colorBefore) =
+                    std::abs(intIn(intValue(bytes, gr, d->fmt), -256, 256, 256));
+            }
+            break;
+        }
         case 10:
             if (lw) {
                 g.points.push_back(Point{groups.real(gr), 0, 0});
@@ -702,6 +721,8 @@ PlainKind Drawing::readPlainGeometry(EntityId entity, EntityGeometry &g) const
     // Turned over: drawn mirrored, the long way.
     if (g.extrusion.z < 0)
         return PlainKind::None;
+    if (entityMarker ? hasInEntity : hasBefore)
+        g.color = entityMarker ? colorInEntity : colorBefore;
     switch (kind) {
     case PlainKind::Line:
         g.points.push_back(pt[0]);
