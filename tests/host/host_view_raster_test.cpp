@@ -30,6 +30,7 @@
 #include <tuple>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 
 using namespace hosttest;
@@ -334,7 +335,8 @@ TEST(ViewItems, CoordinatesReadAsTheGeneralReadingDoes)
         "123456789012345", "1234567890123456", "999999999999999.9", "1e3", "1E-2", "-2.5e+2",
         "0.0000000000000000000001", "0.00000000000000000000001", "1.7976931348623157e308", "4.9e-324",
         "9007199254740993", "3.14159265358979", "0.000123456789012345", "abc", "--1", "+-1", "1.2.3",
-        "", ".", "12 ", "\t-3.75",
+        "", ".", "12 ", "\t-3.75", "1234567", "12345678", "1234567.1234567", "1234567.12345678",
+        "12345678.5", "-9999999.9999999", "00000001.5", "0.00000001", "9.", "-0", "+.25", "1.5x",
     };
     QStringList l{QStringLiteral("0 SECTION"), QStringLiteral("2 ENTITIES")};
     for (const QString &v : values)
@@ -355,6 +357,51 @@ TEST(ViewItems, CoordinatesReadAsTheGeneralReadingDoes)
         EXPECT_EQ(std::memcmp(&g.points[0].x, &want, sizeof want), 0) << '"' << v.toStdString() << "\" read as "
                                                                          << g.points[0].x << ", not " << want;
         EXPECT_EQ(std::memcmp(&g.points[0].y, &want, sizeof want), 0) << v.toStdString();
+    }
+}
+
+// Decimals of every length up to nine digits on either side of the point,
+// signed or not, at the end of a line ending either way and at the end of
+// their record, where the word read for them runs on into the next, read to
+// the bit as the general reading reads them.
+TEST(ViewItems, DecimalsOfEveryLengthReadToTheBit)
+{
+    std::mt19937 random(20261214);
+    const auto digitsOf = [&](int count) {
+        std::string s;
+        for (int k = 0; k < count; ++k)
+            s += char('0' + random() % 10);
+        return s;
+    };
+    std::vector<std::string> values;
+    for (int before = 0; before <= 9; ++before)
+        for (int after = -1; after <= 9; ++after)
+            for (int sign = 0; sign < 3; ++sign) {
+                std::string v = sign == 0 ? "" : sign == 1 ? "-" : "+";
+                v += digitsOf(before);
+                if (after >= 0)
+                    v += '.' + digitsOf(after);
+                values.push_back(v);
+            }
+    for (const char *eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(std::string(eol) == "\n" ? "LF" : "CR LF");
+        std::string bytes = std::string("0") + eol + "SECTION" + eol + "2" + eol + "ENTITIES" + eol;
+        for (const std::string &v : values)
+            for (const int code : {10, 20, 11, 21})
+                bytes += (code == 10 ? std::string("0") + eol + "LINE" + eol + "8" + eol + "0" + eol : std::string())
+                         + std::to_string(code) + eol + v + eol;
+        bytes += std::string("0") + eol + "ENDSEC" + eol + "0" + eol + "EOF" + eol;
+        const auto d = host::Drawing::fromBytes(QByteArray::fromStdString(bytes));
+        const std::vector<host::EntityId> lines = d->layoutEntities(0);
+        ASSERT_EQ(lines.size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const double want = host::dxf::parseReal(values[i]).value_or(0);
+            const host::EntityGeometry g = d->entityGeometry(lines[i]);
+            ASSERT_EQ(g.points.size(), 2u);
+            for (const double got : {g.points[0].x, g.points[0].y, g.points[1].x, g.points[1].y})
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof want), 0)
+                    << '"' << values[i] << "\" read as " << got << ", not " << want;
+        }
     }
 }
 
