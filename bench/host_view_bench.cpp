@@ -5,12 +5,16 @@
 // drawing), zoom and pan steps of the view (CPU time of each frame), and
 // the program started beside the host until its strip is filled.
 //
-//   host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N]
+//   host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N] [--window]
 //
-// With --shots every frame is also saved as PREFIX-NN.png; with --program
-// only the load and the program's start-up are measured; with --pieces N
-// only the load and the view's pieces, made N times on each count of
-// threads.
+// The drawing is opened in a host window twice: in a process of its own
+// that does nothing before, as when the program starts its host on the
+// drawing, and again in this process after the measures above, as when a
+// host that has had drawings opens another.  With --shots every frame is
+// also saved as PREFIX-NN.png; with --program only the load and the
+// program's start-up are measured; with --pieces N only the load and the
+// view's pieces, made N times on each count of threads; with --window only
+// the drawing opened in a host window.
 //
 // FILE is best the bench shape host_bench writes (lamoria_bench_20k_1m.dxf
 // in its folder).  Figures are also given over the load.
@@ -32,6 +36,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -150,73 +155,19 @@ void programStartup(const QString &path, double loadSeconds)
     programHost->quit();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A host with its window, then the drawing opened in it: the time from
+// the end of the host's own load (when it has the drawing) to the window
+// showing it, and to the first frame of the whole drawing (the pieces are
+// made beside the window), then frames of zoom and pan steps.
+bool openInWindow(const QString &path, int steps, const QString &shots)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    const QStringList args = qapp.arguments();
-    QString path, shots;
-    int steps = 6;
-    bool programOnly = false;
-    int piecesRuns = 0;
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--steps") && i + 1 < args.size())
-            steps = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--shots") && i + 1 < args.size())
-            shots = args[++i];
-        else if (args[i] == QLatin1String("--program"))
-            programOnly = true;
-        else if (args[i] == QLatin1String("--pieces") && i + 1 < args.size())
-            piecesRuns = std::max(1, args[++i].toInt());
-        else if (!args[i].startsWith(QLatin1String("--")))
-            path = args[i];
-    }
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N]\n");
-        return 2;
-    }
-
-    // The load alone, the measure of everything else.
-    std::unique_ptr<host::Drawing> loaded;
-    const Took load = timed([&] { loaded = host::Drawing::load(path); });
-    std::printf("load                                   %8.3f s  %.3f s CPU\n", load.wall, load.cpu);
-    if (programOnly) {
-        loaded.reset();
-        programStartup(path, load.wall);
-        return 0;
-    }
-    // What the view makes of model space: every object read and flattened
-    // and the grid over the pieces, on one thread and on those the view uses
-    // (with --pieces N, N times each and nothing else, e.g. for a profile).
-    {
-        const std::vector<host::EntityId> entities = loaded->layoutEntities(0);
-        for (const unsigned threads : {1u, 0u})
-            for (int run = 0; run < std::max(1, piecesRuns); ++run) {
-                host::ViewItems items;
-                const Took made = timed([&] { items.build(*loaded, entities, threads); });
-                std::printf("  view pieces made, %-18s %8.3f s  %.3f s CPU  (%.2fx the load; %zu pieces)\n",
-                            threads == 1 ? "one thread" : "the view's threads", made.wall, made.cpu,
-                            made.wall / load.wall, items.size());
-            }
-    }
-    if (piecesRuns > 0)
-        return 0;
-    loaded.reset();
-
-    // The host with its window, then the drawing opened in it: the time
-    // from the end of the host's own load (when it has the drawing) to the
-    // window showing it, and to the first frame of the whole drawing (the
-    // pieces are made beside the window).
     host::HostRegistry hosts;
     std::shared_ptr<host::Host> h;
     const Took started = timed([&] { h = hosts.start({}, true); });
     host::DrawingView *view = h->window() ? h->window()->view() : nullptr;
     if (!view) {
         std::fprintf(stderr, "host_view_bench: the host has no view\n");
-        return 1;
+        return false;
     }
     h->window()->resize(1600, 1000);
     QCoreApplication::processEvents();
@@ -285,7 +236,82 @@ int main(int argc, char **argv)
     std::printf("view frame, median of %zu steps        %8.1f ms CPU, worst %.1f ms\n", frames.size(),
                 median(frames) * 1e3, *std::max_element(frames.begin(), frames.end()) * 1e3);
 
-    programStartup(path, load.wall);
     h->quit();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const QStringList args = qapp.arguments();
+    QString path, shots;
+    int steps = 6;
+    bool programOnly = false, windowOnly = false;
+    int piecesRuns = 0;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--steps") && i + 1 < args.size())
+            steps = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--shots") && i + 1 < args.size())
+            shots = args[++i];
+        else if (args[i] == QLatin1String("--program"))
+            programOnly = true;
+        else if (args[i] == QLatin1String("--window"))
+            windowOnly = true;
+        else if (args[i] == QLatin1String("--pieces") && i + 1 < args.size())
+            piecesRuns = std::max(1, args[++i].toInt());
+        else if (!args[i].startsWith(QLatin1String("--")))
+            path = args[i];
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        std::fprintf(stderr, "usage: host_view_bench FILE [--steps N] [--shots PREFIX] [--program] [--pieces N] [--window]\n");
+        return 2;
+    }
+    if (windowOnly)
+        return openInWindow(path, steps, shots) ? 0 : 1;
+
+    // The load alone, the measure of everything else.
+    std::unique_ptr<host::Drawing> loaded;
+    const Took load = timed([&] { loaded = host::Drawing::load(path); });
+    std::printf("load                                   %8.3f s  %.3f s CPU\n", load.wall, load.cpu);
+    if (programOnly) {
+        loaded.reset();
+        programStartup(path, load.wall);
+        return 0;
+    }
+    // What the view makes of model space: every object read and flattened
+    // and the grid over the pieces, on one thread and on those the view uses
+    // (with --pieces N, N times each and nothing else, e.g. for a profile).
+    {
+        const std::vector<host::EntityId> entities = loaded->layoutEntities(0);
+        for (const unsigned threads : {1u, 0u})
+            for (int run = 0; run < std::max(1, piecesRuns); ++run) {
+                host::ViewItems items;
+                const Took made = timed([&] { items.build(*loaded, entities, threads); });
+                std::printf("  view pieces made, %-18s %8.3f s  %.3f s CPU  (%.2fx the load; %zu pieces)\n",
+                            threads == 1 ? "one thread" : "the view's threads", made.wall, made.cpu,
+                            made.wall / load.wall, items.size());
+            }
+    }
+    if (piecesRuns > 0)
+        return 0;
+    loaded.reset();
+
+    // First in a process that has done nothing before, then in this one.
+    std::printf("the drawing opened in a new host process:\n");
+    std::fflush(stdout);
+    QProcess fresh;
+    fresh.setProcessChannelMode(QProcess::ForwardedChannels);
+    fresh.start(QCoreApplication::applicationFilePath(),
+                {path, QStringLiteral("--window"), QStringLiteral("--steps"), QString::number(steps)});
+    fresh.waitForFinished(-1);
+    std::printf("the drawing opened again in this process:\n");
+    if (!openInWindow(path, steps, shots))
+        return 1;
+
+    programStartup(path, load.wall);
     return 0;
 }
