@@ -8,12 +8,13 @@
 #include <QRgb>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace host {
 
 struct Primitive {
-    enum class Kind { Polyline, Circle, Arc, Text };
+    enum class Kind : std::uint8_t { Polyline, Circle, Arc, Text };
     Kind kind = Kind::Polyline;
     QRgb color = 0xffffffff;
 

@@ -259,8 +259,10 @@ TEST(ViewItems, EveryPieceAsTheObjectsPrimitivesAndTheirBoxesInside)
                     EXPECT_EQ(threaded.box(i), items.box(i));
                     EXPECT_EQ(threaded.linetype(i), items.linetype(i));
                     EXPECT_EQ(threaded.linetypeScale(i), items.linetypeScale(i));
+                    EXPECT_EQ(threaded.linetypeLayer(i), items.linetypeLayer(i));
                     const host::Primitive p = threaded.primitive(i), w = items.primitive(i);
                     ASSERT_EQ(p.kind, w.kind);
+                    EXPECT_EQ(p.closed, w.closed);
                     EXPECT_EQ(p.points, w.points);
                     EXPECT_EQ((std::array<double, 5>{p.center.x(), p.center.y(), p.radius, p.startAngle, p.endAngle}),
                               (std::array<double, 5>{w.center.x(), w.center.y(), w.radius, w.startAngle, w.endAngle}));
@@ -478,6 +480,8 @@ TEST(ViewItems, BlocksDrawnManyTimesAsEachReferenceReadOnItsOwn)
     l += {"0 ENDTAB", "0 ENDSEC", "0 SECTION", "2 BLOCKS"};
     l += {"0 BLOCK", "8 0", "2 B", "70 0", "10 1", "20 2", "30 0"};
     l += {"0 LINE", "8 0", "62 0", "6 BYBLOCK", "10 0", "20 0", "11 10", "21 5"};
+    // On a layer of its own, dashed as the reference's layer is.
+    l += {"0 LINE", "8 L1", "6 BYBLOCK", "10 0", "20 1", "11 3", "21 4"};
     l += {"0 TEXT", "8 L1", "10 2", "20 3", "40 2.5", "1 %%c50 B"};
     l += {"0 MTEXT", "8 0", "10 4", "20 6", "40 1", "1 {\\fArial;AB}\\PCD"};
     l += {"0 ARC", "8 L2", "62 256", "10 5", "20 5", "40 3", "50 10", "51 200"};
@@ -505,9 +509,24 @@ TEST(ViewItems, BlocksDrawnManyTimesAsEachReferenceReadOnItsOwn)
     for (const host::EntityId e : entities)
         host::flattenEntity(*d, e, alone);
     ASSERT_EQ(items.size(), alone.size());
-    ASSERT_EQ(items.size(), size_t(4 * 5 + (6 + 1) * 6)); // B: five pieces; N: B and a circle
+    ASSERT_EQ(items.size(), size_t(4 * 6 + (6 + 1) * 7)); // B: six pieces; N: B and a circle
+    // Made on threads, the pieces drawn through another layer's linetype
+    // are those made on one.
+    std::vector<std::unique_ptr<host::ViewItems>> threaded;
+    for (const unsigned threads : {1u, 2u, 3u}) {
+        threaded.push_back(std::make_unique<host::ViewItems>());
+        threaded.back()->build(*d, entities, threads);
+        ASSERT_EQ(threaded.back()->size(), items.size());
+    }
+    size_t throughOther = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
+        throughOther += alone[i].linetypeLayer != alone[i].layer;
+        for (const auto &t : threaded) {
+            EXPECT_EQ(t->linetype(i), alone[i].linetype);
+            EXPECT_EQ(t->linetypeLayer(i), alone[i].linetypeLayer);
+            EXPECT_EQ(t->linetypeScale(i), alone[i].linetypeScale);
+        }
         const host::DrawItem &want = alone[i];
         EXPECT_EQ(items.item(i).entity, want.entity);
         EXPECT_EQ(items.item(i).layer, want.layer);
@@ -524,6 +543,7 @@ TEST(ViewItems, BlocksDrawnManyTimesAsEachReferenceReadOnItsOwn)
         EXPECT_EQ(p.position, want.primitive.position);
         EXPECT_EQ(p.rotation, want.primitive.rotation);
     }
+    EXPECT_GT(throughOther, 0u);
     // The texts without their codes.
     std::set<QString> texts;
     for (size_t i = 0; i < items.size(); ++i)

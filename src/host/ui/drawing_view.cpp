@@ -733,7 +733,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
                     m_pixels.line(last, next, rgb);
                     last = next;
                 }
-                if (it.closed || pts.size() == 1)
+                if (it.closed() || pts.size() == 1)
                     m_pixels.line(last, first, rgb);
             } else {
                 // A few pixels across: a few segments are enough.
@@ -795,7 +795,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
             std::vector<QLineF> &lines = batch(rgb);
             for (size_t j = 1; j < pts.size(); ++j)
                 lines.emplace_back(pts[j - 1], pts[j]);
-            if (it.closed && pts.size() > 2)
+            if (it.closed() && pts.size() > 2)
                 lines.emplace_back(pts.back(), pts.front());
             continue;
         }
@@ -822,10 +822,10 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
                 break;
             }
             if (pattern) {
-                drawDashed(p, std::vector<QPointF>(pts.begin(), pts.end()), it.closed, *pattern, pixelsPerUnit);
+                drawDashed(p, std::vector<QPointF>(pts.begin(), pts.end()), it.closed(), *pattern, pixelsPerUnit);
                 break;
             }
-            if (it.closed)
+            if (it.closed())
                 p.drawPolygon(pts.data(), int(pts.size()));
             else
                 p.drawPolyline(pts.data(), int(pts.size()));

@@ -76,6 +76,7 @@ void ViewItems::clear()
 {
     m_items.clear();
     m_extra.clear();
+    m_styled.clear();
     m_points.clear();
     m_arcs.clear();
     m_texts.clear();
@@ -151,9 +152,13 @@ void ViewItems::push(const ItemLook &look, Primitive::Kind kind, bool closed, co
     item.entity = look.entity;
     item.color = std::int16_t(look.color);
     item.kind = kind;
-    item.closed = closed;
-    extra.style = styleOf(look);
-    extra.linetypeLayer = look.linetypeLayer;
+    const std::uint32_t style = styleOf(look);
+    const bool styled = style != 0 || look.linetypeLayer != look.layer;
+    // (Set whole: a field of bits would be read before it is written, and
+    // a fresh page read first is faulted in twice.)
+    item.flags = std::uint8_t((closed ? Item::kClosed : 0) | (styled ? Item::kStyled : 0));
+    if (styled)
+        m_styled.push_back({std::uint32_t(m_items.size()), style, look.linetypeLayer});
     m_items.push_back(item);
     m_extra.push_back(extra);
     if (!std::isfinite(item.x0) || !std::isfinite(item.y0) || !std::isfinite(item.x1) || !std::isfinite(item.y1))
@@ -260,7 +265,7 @@ Primitive ViewItems::primitive(size_t i) const
     Primitive p;
     const Item &item = m_items[i];
     p.kind = item.kind;
-    p.closed = item.closed;
+    p.closed = item.closed();
     switch (item.kind) {
     case Primitive::Kind::Polyline: {
         const auto pts = points(i);
@@ -590,6 +595,14 @@ void ViewItems::appendExtras(const ViewItems &other, const Mark &from, const Mar
     const auto points = list ? list << kListShift : std::uint32_t(at.points - from.points);
     const auto arcs = list ? list << kListShift : std::uint32_t(at.arcs - from.arcs);
     const auto texts = list ? list << kListShift : std::uint32_t(at.texts - from.texts);
+    // The styled pieces of the run, at their places here.
+    const auto piece = std::uint32_t(m_extra.size() - from.items);
+    const auto firstStyled = [&](size_t i) {
+        return std::lower_bound(other.m_styled.begin(), other.m_styled.end(), std::uint32_t(i),
+                                [](const Styled &s, std::uint32_t p) { return s.piece < p; });
+    };
+    for (auto it = firstStyled(from.items), end = firstStyled(to.items); it != end; ++it)
+        m_styled.push_back({it->piece + piece, styles[it->style], it->linetypeLayer});
     for (size_t i = from.items; i < to.items; ++i) {
         Extra x = other.m_extra[i];
         switch (other.m_items[i].kind) {
@@ -598,7 +611,6 @@ void ViewItems::appendExtras(const ViewItems &other, const Mark &from, const Mar
         case Primitive::Kind::Arc: x.first += arcs; break;
         case Primitive::Kind::Text: x.first += texts; break;
         }
-        x.style = styles[x.style];
         m_extra.push_back(x);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QPolygonF>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -24,7 +25,9 @@
 
 namespace host {
 
-class ViewItems : public FlatSink {
+// (Whole cache lines each: the threads that make pieces at once each fill
+// one, and what they write must not share a line.)
+class alignas(64) ViewItems : public FlatSink {
 public:
     // What a frame reads of every piece.  The box is rounded outwards to
     // floats, so it holds the piece.
@@ -35,8 +38,14 @@ public:
         EntityId entity;
         std::int16_t color; // 1..256 (256: the layer's)
         Primitive::Kind kind;
-        bool closed;
+        // kClosed; kStyled: drawn in a linetype of its own or through
+        // another layer's (see linetype()), the rare case, kept aside.
+        std::uint8_t flags;
+        static constexpr std::uint8_t kClosed = 1, kStyled = 2;
+        bool closed() const { return flags & kClosed; }
+        bool styled() const { return flags & kStyled; }
     };
+    static_assert(sizeof(Item) == 32);
     struct Arc {
         QPointF center;
         double radius, startAngle, endAngle;
@@ -64,9 +73,16 @@ public:
     const Arc &arc(size_t i) const { return *listAt(m_arcs, &Lists::arcs, m_extra[i].first); }
     const Text &text(size_t i) const { return *listAt(m_texts, &Lists::texts, m_extra[i].first); }
     // The linetype (empty: ByLayer through linetypeLayer) and its scale.
-    const QString &linetype(size_t i) const { return m_styles[m_extra[i].style].linetype; }
-    double linetypeScale(size_t i) const { return m_styles[m_extra[i].style].scale; }
-    LayerId linetypeLayer(size_t i) const { return m_extra[i].linetypeLayer; }
+    const QString &linetype(size_t i) const
+    {
+        static const QString byLayer;
+        return m_items[i].styled() ? m_styles[styled(i).style].linetype : byLayer;
+    }
+    double linetypeScale(size_t i) const { return m_items[i].styled() ? m_styles[styled(i).style].scale : 1.0; }
+    LayerId linetypeLayer(size_t i) const
+    {
+        return m_items[i].styled() ? styled(i).linetypeLayer : m_items[i].layer;
+    }
 
     // The piece as a primitive, and its exact box (texts approximated as
     // BoundsBuilder does).
@@ -125,9 +141,18 @@ private:
     struct Extra {
         std::uint32_t first = 0; // into m_points, m_arcs or m_texts
         std::uint32_t count = 0; // points of a polyline
+    };
+    // The linetype of a styled piece, by the piece's place.
+    struct Styled {
+        std::uint32_t piece = 0;
         std::uint32_t style = 0; // into m_styles
         LayerId linetypeLayer = NoLayer;
     };
+    const Styled &styled(size_t i) const
+    {
+        return *std::lower_bound(m_styled.begin(), m_styled.end(), std::uint32_t(i),
+                                 [](const Styled &s, std::uint32_t piece) { return s.piece < piece; });
+    }
     // The points, arcs and texts another thread made, kept where they were
     // made: a piece's index into them is then the list's number (from 1) in
     // its top bits, and its place in that list.  With no such lists an
@@ -187,6 +212,7 @@ private:
 
     std::vector<Item> m_items;
     std::vector<Extra> m_extra;
+    std::vector<Styled> m_styled; // in the order of their pieces
     std::vector<QPointF> m_points;
     std::vector<Arc> m_arcs;
     std::vector<Text> m_texts;
