@@ -1042,3 +1042,21 @@ TEST_F(ViewBuildTest, ClosingDuringABuildEndsItFirst)
         h->quit();
     }
 }
+
+// Read into one string after another, a text is what decode() gives, and
+// a copy of the string taken before keeps what it had.
+TEST(DrawingBeforeChange, TextsDecodedIntoOneStringAsEachAlone)
+{
+    const host::dxf::TextCodec codec(false, QStringLiteral("ANSI_932"));
+    const std::vector<std::string> raw{"plain", "", "a longer plain text than the first", "\\U+00B1x",
+                                       "\x93\xfa\x96\x7b", "x", "%%c50"};
+    QString into;
+    for (const std::string &r : raw) {
+        SCOPED_TRACE(r);
+        const QString before = into;
+        const QString kept = into;
+        codec.decodeInto(r, into);
+        EXPECT_EQ(into, codec.decode(r));
+        EXPECT_EQ(kept, before);
+    }
+}

@@ -488,7 +488,7 @@ void readGeometry(const Drawing &drawing, const Drawing::Impl *d, EntityId entit
         g.hAlign = i72;
         g.vAlign = kind == Type::Text ? i73 : i74;
         g.alignPoint = have[1] ? pt[1] : pt[0];
-        g.text = d->decode(raw1);
+        d->codec->decodeInto(raw1, g.text);
         g.blockName.clear();
     } else if (kind == Type::MText) {
         use(1);
@@ -745,7 +745,7 @@ PlainKind Drawing::readPlainGeometry(EntityId entity, EntityGeometry &g) const
         g.hAlign = i72;
         g.vAlign = i73;
         g.alignPoint = have1 ? pt[1] : pt[0];
-        g.text = d->decode(raw1);
+        d->codec->decodeInto(raw1, g.text);
         break;
     case PlainKind::LwPolyline:
         g.closed = i70 & 1;

@@ -135,6 +135,18 @@ QString TextCodec::decode(std::string_view raw) const
     return text;
 }
 
+void TextCodec::decodeInto(std::string_view raw, QString &out) const
+{
+    if (!allAscii(raw) || raw.find('\\') != std::string_view::npos) {
+        out = decode(raw);
+        return;
+    }
+    out.resize(qsizetype(raw.size()));
+    QChar *w = out.data();
+    for (const char c : raw)
+        *w++ = QLatin1Char(c);
+}
+
 std::string TextCodec::encode(const QString &text) const
 {
     bool ascii = true;

@@ -23,6 +23,9 @@ public:
 
     // Raw value bytes to Unicode, escapes resolved.
     QString decode(std::string_view raw) const;
+    // The same into out, whose room is used again for plain ASCII (a
+    // million texts read one after another into one string allocate none).
+    void decodeInto(std::string_view raw, QString &out) const;
     // Unicode to the file's bytes; characters the code page lacks are
     // written as \U+XXXX.
     std::string encode(const QString &text) const;

@@ -766,7 +766,7 @@ void DrawingView::paintGroup(QPainter &p, const Group &g, const QRectF &visibleS
         // Texts too small to read are left out before any pen is set or
         // trigonometry done (the norm bounds how much the transform can
         // stretch).
-        if (kind == Primitive::Kind::Text && normBound * items.text(i).height * 1.4 < 2.0)
+        if (kind == Primitive::Kind::Text && normBound * items.textPlace(i).height * 1.4 < 2.0)
             continue;
         // The dash pattern: ByLayer through the layer's linetype, read once
         // a frame and layer.

@@ -30,9 +30,9 @@ float floatAbove(double v)
 
 // The box BoundsBuilder gives a text, reckoned the same way without making
 // a primitive of it.
-QRectF textBox(const ViewItems::Text &t)
+QRectF textBox(const ViewItems::TextPlace &t)
 {
-    const double len = t.height * t.widthFactor * 0.8 * t.text.size();
+    const double len = t.height * t.widthFactor * 0.8 * double(t.length);
     const double a = t.rotation * M_PI / 180.0;
     const double c = a == 0 ? 1.0 : std::cos(a), s = a == 0 ? 0.0 : std::sin(a);
     const QPointF dir(c, s);
@@ -80,6 +80,7 @@ void ViewItems::clear()
     m_points.clear();
     m_arcs.clear();
     m_texts.clear();
+    m_chars.clear();
     m_taken.clear();
     m_styles.assign(1, Style());
     m_styleIndex.clear();
@@ -117,6 +118,7 @@ void ViewItems::expect(size_t objects, size_t share)
     room(m_points);
     room(m_arcs);
     room(m_texts);
+    room(m_chars);
 }
 
 std::uint32_t ViewItems::styleOf(const ItemLook &look)
@@ -256,7 +258,10 @@ void ViewItems::text(const ItemLook &look, QPointF position, double height, doub
 {
     Extra extra;
     extra.first = std::uint32_t(m_texts.size());
-    m_texts.push_back({position, height, rotation, widthFactor, text});
+    const auto *chars = reinterpret_cast<const char16_t *>(text.constData());
+    m_texts.push_back({position, height, rotation, widthFactor, std::uint32_t(m_chars.size()),
+                       std::uint32_t(text.size())});
+    m_chars.insert(m_chars.end(), chars, chars + text.size());
     push(look, Primitive::Kind::Text, false, textBox(m_texts.back()), extra);
 }
 
@@ -282,12 +287,13 @@ Primitive ViewItems::primitive(size_t i) const
         break;
     }
     case Primitive::Kind::Text: {
-        const Text &t = text(i);
+        const Text t = text(i);
         p.position = t.position;
         p.height = t.height;
         p.rotation = t.rotation;
         p.widthFactor = t.widthFactor;
-        p.text = t.text;
+        p.text = QString(t.text.constData(), t.text.size()); // its own copy
+
         break;
     }
     }
@@ -310,7 +316,7 @@ QRectF ViewItems::box(size_t i) const
         return QRectF(a.center - QPointF(a.radius, a.radius), a.center + QPointF(a.radius, a.radius));
     }
     case Primitive::Kind::Text:
-        return textBox(text(i));
+        return textBox(textPlace(i));
     }
     return QRectF();
 }
@@ -464,7 +470,8 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
             return false;
         m_taken.reserve(parts.size());
         for (ViewItems &part : parts) {
-            m_taken.push_back({std::move(part.m_points), std::move(part.m_arcs), std::move(part.m_texts)});
+            m_taken.push_back({std::move(part.m_points), std::move(part.m_arcs), std::move(part.m_texts),
+                               std::move(part.m_chars)});
             mergeBoxes(part);
         }
     } else if (!runs.empty()) {
@@ -556,8 +563,14 @@ void ViewItems::appendLists(ViewItems &other, const Mark &from, const Mark &to)
                     other.m_points.begin() + std::ptrdiff_t(to.points));
     m_arcs.insert(m_arcs.end(), other.m_arcs.begin() + std::ptrdiff_t(from.arcs),
                   other.m_arcs.begin() + std::ptrdiff_t(to.arcs));
-    m_texts.insert(m_texts.end(), std::make_move_iterator(other.m_texts.begin() + std::ptrdiff_t(from.texts)),
-                   std::make_move_iterator(other.m_texts.begin() + std::ptrdiff_t(to.texts)));
+    // The texts with their characters, placed after those here.
+    for (size_t k = from.texts; k < to.texts; ++k) {
+        TextPlace t = other.m_texts[k];
+        const char16_t *chars = other.m_chars.data() + t.at;
+        t.at = std::uint32_t(m_chars.size());
+        m_chars.insert(m_chars.end(), chars, chars + t.length);
+        m_texts.push_back(t);
+    }
 }
 
 std::vector<std::uint32_t> ViewItems::stylesOf(const ViewItems &other)

@@ -50,6 +50,15 @@ public:
         QPointF center;
         double radius, startAngle, endAngle;
     };
+    // A text as the pieces keep it; its characters lie in a list of all
+    // the texts' (text() gives it whole).
+    struct TextPlace {
+        QPointF position;
+        double height, rotation, widthFactor;
+        std::uint32_t at, length; // its characters
+    };
+    // A text with its characters, which are the pieces' own: valid while
+    // they are unchanged (a copy of the string copies them).
     struct Text {
         QPointF position;
         double height, rotation, widthFactor;
@@ -71,7 +80,14 @@ public:
         return {listAt(m_points, &Lists::points, x.first), x.count};
     }
     const Arc &arc(size_t i) const { return *listAt(m_arcs, &Lists::arcs, m_extra[i].first); }
-    const Text &text(size_t i) const { return *listAt(m_texts, &Lists::texts, m_extra[i].first); }
+    const TextPlace &textPlace(size_t i) const { return *listAt(m_texts, &Lists::texts, m_extra[i].first); }
+    Text text(size_t i) const
+    {
+        const TextPlace &t = textPlace(i);
+        const char16_t *chars = listAt(m_chars, &Lists::chars, m_extra[i].first & ~kPlaceMask);
+        return {t.position, t.height, t.rotation, t.widthFactor,
+                QString::fromRawData(reinterpret_cast<const QChar *>(chars + t.at), qsizetype(t.length))};
+    }
     // The linetype (empty: ByLayer through linetypeLayer) and its scale.
     const QString &linetype(size_t i) const
     {
@@ -160,7 +176,8 @@ private:
     struct Lists {
         std::vector<QPointF> points;
         std::vector<Arc> arcs;
-        std::vector<Text> texts;
+        std::vector<TextPlace> texts;
+        std::vector<char16_t> chars;
     };
     static constexpr unsigned kListShift = 30;
     static constexpr std::uint32_t kPlaceMask = (std::uint32_t(1) << kListShift) - 1;
@@ -215,7 +232,8 @@ private:
     std::vector<Styled> m_styled; // in the order of their pieces
     std::vector<QPointF> m_points;
     std::vector<Arc> m_arcs;
-    std::vector<Text> m_texts;
+    std::vector<TextPlace> m_texts;
+    std::vector<char16_t> m_chars; // of the texts
     std::vector<Lists> m_taken;
     std::vector<Style> m_styles;
     std::map<std::pair<QString, double>, std::uint32_t> m_styleIndex;
