@@ -316,7 +316,7 @@ void resetGeometry(EntityGeometry &g)
     g.radius = 0;
     g.startAngle = 0;
     g.endAngle = 360;
-    g.text.clear();
+    g.text.resize(0); // (its room kept for the next text)
     g.height = 0;
     g.rotation = 0;
     g.widthFactor = 1;
@@ -622,7 +622,13 @@ PlainKind Drawing::readPlainGeometry(EntityId entity, EntityGeometry &g) const
             break;
         case 100:
             groups.finish(gr);
-            inCommon = !entityMarker && trimmed(stringValue(bytes, gr, d->fmt)) == "AcDbEntity";
+            if (!entityMarker) {
+                // (As most files write it, compared without trimming.)
+                const std::string_view marker(bytes.data() + gr.valBegin, gr.valEnd - gr.valBegin);
+                inCommon = marker == "AcDbEntity" || trimmed(marker) == "AcDbEntity";
+            } else {
+                inCommon = false;
+            }
             entityMarker = entityMarker || inCommon;
             break;
         case 62: {
