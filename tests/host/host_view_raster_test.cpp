@@ -1060,3 +1060,79 @@ TEST(DrawingBeforeChange, TextsDecodedIntoOneStringAsEachAlone)
         EXPECT_EQ(kept, before);
     }
 }
+
+// Made on two threads, the pieces are those made on one, however many
+// pieces the objects make: one each, none for some (empty texts), or more
+// than there are objects for one at the front, at the back or both (a
+// block of many lines), with objects in a linetype of their own between.
+TEST(ViewItems, TwoThreadsMakeWhatOneMakesHoweverManyPiecesTheObjectsMake)
+{
+    const struct {
+        const char *name;
+        bool emptyTexts, manyFirst, manyLast;
+    } cases[] = {
+        {"one piece each", false, false, false}, {"none for some", true, false, false},
+        {"many first", false, true, false},      {"many last", false, false, true},
+        {"many at both ends", true, true, true},
+    };
+    const int objects = 4000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList l{"0 SECTION", "2 TABLES", "0 TABLE", "2 LAYER"};
+        for (int k = 0; k < 3; ++k)
+            l += {"0 LAYER", QStringLiteral("2 L%1").arg(k), "70 0", "62 1", k == 2 ? "6 DASHED" : "6 CONTINUOUS"};
+        l += {"0 ENDTAB", "0 ENDSEC", "0 SECTION", "2 BLOCKS", "0 BLOCK", "8 0", "2 MANY", "70 0", "10 0", "20 0"};
+        for (int k = 0; k < objects + 1000; ++k)
+            l += {"0 LINE", "8 0", QStringLiteral("10 %1").arg(k), "20 0", QStringLiteral("11 %1").arg(k), "21 1"};
+        l += {"0 ENDBLK", "8 0", "0 ENDSEC", "0 SECTION", "2 ENTITIES"};
+        for (int k = 0; k < objects; ++k) {
+            const QString layer = QStringLiteral("8 L%1").arg(k % 3), x = QStringLiteral("10 %1").arg(k);
+            if ((c.manyFirst && k == 0) || (c.manyLast && k == objects - 1))
+                l += {"0 INSERT", layer, "2 MANY", x, "20 5"};
+            else if (c.emptyTexts && k % 7 == 3)
+                l += {"0 TEXT", layer, x, "20 0", "40 1", "1"};
+            else if (k % 5 == 0)
+                l += {"0 CIRCLE", layer, x, "20 0", "40 2"};
+            else if (k % 5 == 1)
+                l += {"0 TEXT", layer, x, "20 0", "40 1", QStringLiteral("1 T%1").arg(k)};
+            else
+                l += {"0 LINE", layer, k % 11 == 2 ? "6 DASHED" : "6 BYLAYER", x, "20 0",
+                      QStringLiteral("11 %1").arg(k + 1), "21 1"};
+        }
+        l += {"0 ENDSEC", "0 EOF"};
+        const auto d = host::Drawing::fromBytes(hosttest::dxfFromLines(l));
+        const std::vector<host::EntityId> entities = d->layoutEntities(0);
+        ASSERT_EQ(entities.size(), size_t(objects));
+        host::ViewItems one, two;
+        one.build(*d, entities, 1);
+        two.build(*d, entities, 2);
+        ASSERT_EQ(two.size(), one.size());
+        const size_t lines = size_t(c.manyFirst + c.manyLast) * (objects + 1000);
+        EXPECT_EQ(one.size() > size_t(objects), lines > 0);
+        size_t styled = 0;
+        for (size_t i = 0; i < one.size(); ++i) {
+            SCOPED_TRACE(i);
+            const host::ViewItems::Item &a = two.item(i), &b = one.item(i);
+            ASSERT_EQ(a.entity, b.entity);
+            EXPECT_EQ((std::array<int, 4>{a.layer, a.topLayer, a.color, int(a.kind)}),
+                      (std::array<int, 4>{b.layer, b.topLayer, b.color, int(b.kind)}));
+            EXPECT_EQ(two.box(i), one.box(i));
+            EXPECT_EQ(two.linetype(i), one.linetype(i));
+            EXPECT_EQ(two.linetypeLayer(i), one.linetypeLayer(i));
+            styled += !one.linetype(i).isEmpty();
+            const host::Primitive p = two.primitive(i), w = one.primitive(i);
+            EXPECT_EQ(p.points, w.points);
+            EXPECT_EQ(p.center, w.center);
+            EXPECT_EQ(p.radius, w.radius);
+            EXPECT_EQ(p.text, w.text);
+            EXPECT_EQ(p.position, w.position);
+        }
+        EXPECT_GT(styled, 0u);
+        ASSERT_EQ(two.layerBoxes().size(), one.layerBoxes().size());
+        for (size_t k = 0; k < one.layerBoxes().size(); ++k) {
+            const host::ViewItems::LayerBox &a = two.layerBoxes()[k], &b = one.layerBoxes()[k];
+            EXPECT_EQ((std::array<double, 6>{double(a.layer), double(a.topLayer), a.x0, a.y0, a.x1, a.y1}),
+                      (std::array<double, 6>{double(b.layer), double(b.topLayer), b.x0, b.y0, b.x1, b.y1}));
+        }
+    }
+}

@@ -236,9 +236,7 @@ void ViewItems::polyline(const ItemLook &look, const QPointF *points, size_t cou
     }
     const QRectF box = any ? QRectF(QPointF(x0, y0), QPointF(x1, y1))
                            : QRectF(QPointF(std::numeric_limits<double>::quiet_NaN(), 0), QSizeF(0, 0));
-    Extra extra;
-    extra.first = std::uint32_t(m_points.size());
-    extra.count = std::uint32_t(count);
+    const Extra extra{std::uint32_t(m_points.size()), std::uint32_t(count)};
     m_points.insert(m_points.end(), points, points + count);
     push(look, Primitive::Kind::Polyline, closed, box, extra);
 }
@@ -246,8 +244,7 @@ void ViewItems::polyline(const ItemLook &look, const QPointF *points, size_t cou
 void ViewItems::arc(const ItemLook &look, QPointF center, double radius, double startAngle, double endAngle,
                     bool full)
 {
-    Extra extra;
-    extra.first = std::uint32_t(m_arcs.size());
+    const Extra extra{std::uint32_t(m_arcs.size()), 0};
     m_arcs.push_back({center, radius, startAngle, endAngle});
     const QRectF box(center - QPointF(radius, radius), center + QPointF(radius, radius));
     push(look, full ? Primitive::Kind::Circle : Primitive::Kind::Arc, false, box, extra);
@@ -256,8 +253,7 @@ void ViewItems::arc(const ItemLook &look, QPointF center, double radius, double 
 void ViewItems::text(const ItemLook &look, QPointF position, double height, double rotation, double widthFactor,
                      const QString &text)
 {
-    Extra extra;
-    extra.first = std::uint32_t(m_texts.size());
+    const Extra extra{std::uint32_t(m_texts.size()), 0};
     const auto *chars = reinterpret_cast<const char16_t *>(text.constData());
     m_texts.push_back({position, height, rotation, widthFactor, std::uint32_t(m_chars.size()),
                        std::uint32_t(text.size())});
@@ -374,45 +370,8 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
         Flattener flattener(drawing);
         size_t done = 0;
         flattenRun(flattener, *this, 0, entities.size(), done);
-    } else if (threads == 2) {
-        // Two threads share the objects from both ends, in blocks, so that
-        // neither waits for the other if one is held up: this one takes
-        // blocks from the front, the other from the back.
-        const size_t kBlock = std::clamp<size_t>(entities.size() / 64, 16, 2048);
-        const size_t blocks = (entities.size() + kBlock - 1) / kBlock;
-        std::atomic<size_t> taken{0};
-        parts.resize(1);
-        ViewItems &back = parts[0];
-        std::vector<Mark> starts; // of the back's blocks, as made (last block first)
-        std::thread second([&] {
-            back.reserve(entities.size() / 2);
-            Flattener flattener(drawing);
-            size_t done = 0;
-            for (size_t b = blocks; b-- > 0;) {
-                if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
-                    break;
-                starts.push_back(back.mark());
-                if (!flattenRun(flattener, back, b * kBlock, std::min(entities.size(), (b + 1) * kBlock), done))
-                    break;
-            }
-        });
-        Flattener flattener(drawing);
-        size_t done = 0;
-        for (size_t b = 0; b < blocks; ++b) {
-            if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
-                break;
-            if (!flattenRun(flattener, *this, b * kBlock, std::min(entities.size(), (b + 1) * kBlock), done))
-                break;
-        }
-        second.join();
-        if (stopped())
-            return false;
-        // The back's blocks in file order: the one made last first.
-        Mark end = back.mark();
-        for (size_t k = starts.size(); k-- > 0;) {
-            runs.push_back({&back, starts[k], end});
-            end = starts[k];
-        }
+    } else if (threads == 2 && entities.size() < (size_t(1) << 31)) {
+        return buildOnTwo(drawing, entities, stopped, flattenRun, withGrid, rest);
     } else {
         // This thread reads the first run, the others the rest.
         parts.resize(threads - 1);
@@ -510,6 +469,211 @@ bool ViewItems::build(const Drawing &drawing, const std::vector<EntityId> &entit
         return false;
     if (rest)
         *rest = std::move(parts);
+    if (withGrid)
+        finish();
+    return true;
+}
+
+template <class Stopped, class FlattenRun>
+bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &entities, const Stopped &stopped,
+                           const FlattenRun &flattenRun, bool withGrid, std::vector<ViewItems> *rest)
+{
+    // Two threads share the objects from both ends, in blocks, so that
+    // neither waits for the other if one is held up: this one takes blocks
+    // from the front, the other from the back.  Each makes a block's records
+    // apart, in a little room used again, and places them where they go in
+    // room for a record an object, the front's from its start and the
+    // back's from its end: every record is written where it stays, once,
+    // and nothing is joined afterwards.  A block that finds no room left
+    // (objects that make many pieces each) is kept apart, and it and those
+    // after it on that side are joined at the end.
+    const size_t kBlock = std::clamp<size_t>(entities.size() / 64, 16, 2048);
+    const size_t blocks = (entities.size() + kBlock - 1) / kBlock;
+    std::atomic<size_t> taken{0};
+    const size_t room = entities.size();
+    m_items.resize(room);
+    m_extra.resize(room);
+    // The end of what the front placed and the start of what the back
+    // placed, in one word, so that both are claimed together.
+    std::atomic<std::uint64_t> placed{std::uint64_t(room) << 32};
+    const auto claim = [&](size_t n, bool front) -> std::optional<size_t> {
+        std::uint64_t now = placed.load(std::memory_order_relaxed);
+        for (;;) {
+            const size_t f = size_t(now & 0xffffffffu), b = size_t(now >> 32);
+            if (b - f < n)
+                return std::nullopt;
+            const std::uint64_t next = front ? now + n : now - (std::uint64_t(n) << 32);
+            if (placed.compare_exchange_weak(now, next, std::memory_order_relaxed))
+                return front ? f : b - n;
+        }
+    };
+    struct Side {
+        ViewItems made;        // its lists and boxes, and the records of the block in hand
+        bool placing = true;   // until a block finds no room
+        std::vector<Mark> kept; // where each block kept apart begins in `made`
+        std::vector<Styled> placedStyled; // the back's styled pieces placed
+    };
+    Side front, back;
+    // The back's records point into its lists, kept as this one's first
+    // list beside its own.
+    constexpr std::uint32_t kBackList = std::uint32_t(1) << kListShift;
+    const auto numbered = [](const Mark &m) {
+        return m.points <= kPlaceMask && m.arcs <= kPlaceMask && m.texts <= kPlaceMask;
+    };
+    const auto makeBlock = [&](Side &side, Flattener &flattener, size_t block, bool isFront, size_t &done) {
+        ViewItems &m = side.made;
+        const Mark start = m.mark();
+        if (!flattenRun(flattener, m, block * kBlock, std::min(entities.size(), (block + 1) * kBlock), done))
+            return false;
+        if (side.placing) {
+            const size_t n = m.m_items.size();
+            std::optional<size_t> at;
+            if (isFront || numbered(m.mark()))
+                at = claim(n, isFront);
+            if (at) {
+                std::memcpy(static_cast<void *>(m_items.data() + *at), m.m_items.data(), n * sizeof(Item));
+                if (isFront) {
+                    std::memcpy(static_cast<void *>(m_extra.data() + *at), m.m_extra.data(), n * sizeof(Extra));
+                } else {
+                    Extra *to = m_extra.data() + *at;
+                    for (size_t i = 0; i < n; ++i)
+                        to[i] = {m.m_extra[i].first | kBackList, m.m_extra[i].count};
+                }
+                for (Styled st : m.m_styled) {
+                    st.piece += std::uint32_t(*at);
+                    (isFront ? m_styled : side.placedStyled).push_back(st);
+                }
+                m.m_items.clear();
+                m.m_extra.clear();
+                m.m_styled.clear();
+                return true;
+            }
+            side.placing = false;
+        }
+        side.kept.push_back(start);
+        return true;
+    };
+    std::thread second([&] {
+        back.made.reserve(kBlock);
+        Flattener flattener(drawing);
+        size_t done = 0;
+        for (size_t b = blocks; b-- > 0;) {
+            if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
+                break;
+            if (!makeBlock(back, flattener, b, false, done))
+                break;
+        }
+    });
+    {
+        front.made.reserve(kBlock);
+        Flattener flattener(drawing);
+        size_t done = 0;
+        for (size_t b = 0; b < blocks; ++b) {
+            if (taken.fetch_add(1, std::memory_order_relaxed) >= blocks)
+                break;
+            if (!makeBlock(front, flattener, b, true, done))
+                break;
+        }
+    }
+    second.join();
+    if (stopped()) {
+        clear();
+        return false;
+    }
+    if (!numbered(back.made.mark())) // (more than a thousand million points)
+        return build(drawing, entities, 1, nullptr, SIZE_MAX, withGrid, rest);
+
+    // The front's lists, linetypes and boxes are this one's; the back's
+    // linetypes as numbered here.
+    m_points = std::move(front.made.m_points);
+    m_arcs = std::move(front.made.m_arcs);
+    m_texts = std::move(front.made.m_texts);
+    m_chars = std::move(front.made.m_chars);
+    m_styles = std::move(front.made.m_styles);
+    m_styleIndex = std::move(front.made.m_styleIndex);
+    m_lastStyle = front.made.m_lastStyle;
+    m_layerBoxes = std::move(front.made.m_layerBoxes);
+    m_extent = front.made.m_extent;
+    m_ownBox = std::move(front.made.m_ownBox);
+    m_pairBox = std::move(front.made.m_pairBox);
+    m_lastPair = front.made.m_lastPair;
+    m_lastBox = front.made.m_lastBox;
+    const std::vector<std::uint32_t> styles = stylesOf(back.made);
+    std::sort(back.placedStyled.begin(), back.placedStyled.end(),
+              [](const Styled &a, const Styled &b) { return a.piece < b.piece; });
+
+    const std::uint64_t ends = placed.load(std::memory_order_relaxed);
+    const size_t frontEnd = size_t(ends & 0xffffffffu), backStart = size_t(ends >> 32);
+    const size_t backPlaced = room - backStart;
+    size_t backFrom = frontEnd; // where the back's records begin here
+    // Records of a side's `made` from one place to another, appended here;
+    // the back's point into its lists.
+    const auto append = [&](const ViewItems &m, size_t from, size_t to, bool isFront) {
+        const size_t at = m_items.size();
+        m_items.insert(m_items.end(), m.m_items.begin() + std::ptrdiff_t(from), m.m_items.begin() + std::ptrdiff_t(to));
+        for (size_t i = from; i < to; ++i)
+            m_extra.push_back({m.m_extra[i].first | (isFront ? 0 : kBackList), m.m_extra[i].count});
+        for (Styled st : m.m_styled)
+            if (st.piece >= from && st.piece < to) {
+                st.piece = std::uint32_t(st.piece - from + at);
+                if (!isFront)
+                    st.style = styles[st.style];
+                m_styled.push_back(st);
+            }
+    };
+    if (front.kept.empty() && back.kept.empty()) {
+        // Every block placed: the back's records moved up to the front's.
+        if (backStart > frontEnd) {
+            std::memmove(static_cast<void *>(m_items.data() + frontEnd), m_items.data() + backStart,
+                         backPlaced * sizeof(Item));
+            std::memmove(static_cast<void *>(m_extra.data() + frontEnd), m_extra.data() + backStart,
+                         backPlaced * sizeof(Extra));
+        }
+        m_items.resize(frontEnd + backPlaced);
+        m_extra.resize(frontEnd + backPlaced);
+    } else {
+        // The front's placed records, its kept ones, the back's kept ones
+        // in their order, and its placed ones.
+        std::vector<Item> placedItems(m_items.begin() + std::ptrdiff_t(backStart), m_items.begin() + std::ptrdiff_t(room));
+        std::vector<Extra> placedExtra(m_extra.begin() + std::ptrdiff_t(backStart), m_extra.begin() + std::ptrdiff_t(room));
+        m_items.resize(frontEnd);
+        m_extra.resize(frontEnd);
+        if (!front.kept.empty())
+            append(front.made, front.kept.front().items, front.made.m_items.size(), true);
+        backFrom = m_items.size();
+        // (The back kept its blocks last first.)
+        size_t end = back.made.m_items.size();
+        for (size_t k = back.kept.size(); k-- > 0;) {
+            append(back.made, back.kept[k].items, end, false);
+            end = back.kept[k].items;
+        }
+        m_items.insert(m_items.end(), placedItems.begin(), placedItems.end());
+        m_extra.insert(m_extra.end(), placedExtra.begin(), placedExtra.end());
+    }
+    // The back's placed styled pieces where its placed records now are.
+    const size_t placedAt = m_items.size() - backPlaced;
+    for (Styled st : back.placedStyled) {
+        st.piece = std::uint32_t(st.piece - backStart + placedAt);
+        st.style = styles[st.style];
+        m_styled.push_back(st);
+    }
+    // The back's layer pairs in the order they first come here, then its
+    // boxes.
+    for (size_t i = backFrom; i < m_items.size(); ++i) {
+        const Item &it = m_items[i];
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
+        if (key != m_lastPair && std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1)
+            && std::isfinite(it.y1))
+            layerBox(it.layer, it.topLayer);
+    }
+    mergeBoxes(back.made);
+    m_taken.push_back({std::move(back.made.m_points), std::move(back.made.m_arcs), std::move(back.made.m_texts),
+                       std::move(back.made.m_chars)});
+    if (rest) {
+        rest->clear();
+        rest->push_back(std::move(front.made));
+        rest->push_back(std::move(back.made));
+    }
     if (withGrid)
         finish();
     return true;

@@ -25,6 +25,32 @@
 
 namespace host {
 
+// An allocator whose vectors grow without writing their new elements (of a
+// type that needs no writing): records made on two threads are written
+// once, where they go, into room made for them beforehand.
+template <class T>
+struct UnwrittenRoom : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnwrittenRoom<U>;
+    };
+    UnwrittenRoom() = default;
+    template <class U>
+    UnwrittenRoom(const UnwrittenRoom<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 // (Whole cache lines each: the threads that make pieces at once each fill
 // one, and what they write must not share a line.)
 class alignas(64) ViewItems : public FlatSink {
@@ -70,7 +96,7 @@ public:
     // Room in every list for `share` objects like the `objects` made so far.
     void expect(size_t objects, size_t share);
     size_t size() const { return m_items.size(); }
-    const std::vector<Item> &items() const { return m_items; }
+    const std::vector<Item, UnwrittenRoom<Item>> &items() const { return m_items; }
     const Item &item(size_t i) const { return m_items[i]; }
 
     // The points of a polyline piece.
@@ -155,8 +181,8 @@ public:
 
 private:
     struct Extra {
-        std::uint32_t first = 0; // into m_points, m_arcs or m_texts
-        std::uint32_t count = 0; // points of a polyline
+        std::uint32_t first; // into m_points, m_arcs or m_texts
+        std::uint32_t count; // points of a polyline
     };
     // The linetype of a styled piece, by the piece's place.
     struct Styled {
@@ -222,13 +248,17 @@ private:
                       std::uint32_t list, const std::vector<std::uint32_t> &styles);
     std::vector<std::uint32_t> stylesOf(const ViewItems &other);
     void mergeBoxes(const ViewItems &other);
+    // build() on two threads.
+    template <class Stopped, class FlattenRun>
+    bool buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &entities, const Stopped &stopped,
+                    const FlattenRun &flattenRun, bool withGrid, std::vector<ViewItems> *rest);
     void push(const ItemLook &look, Primitive::Kind kind, bool closed, const QRectF &box, Extra extra);
     LayerBox &layerBox(LayerId layer, LayerId topLayer);
     void buildGrid();
     std::uint32_t styleOf(const ItemLook &look);
 
-    std::vector<Item> m_items;
-    std::vector<Extra> m_extra;
+    std::vector<Item, UnwrittenRoom<Item>> m_items;
+    std::vector<Extra, UnwrittenRoom<Extra>> m_extra;
     std::vector<Styled> m_styled; // in the order of their pieces
     std::vector<QPointF> m_points;
     std::vector<Arc> m_arcs;
