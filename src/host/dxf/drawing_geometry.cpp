@@ -257,9 +257,13 @@ struct AsciiGroups {
             ++p;
         }
         // (Leading zeros leave the digits at 0 and are not significant.)
+        // The loop over the digits is written out wherever a real is read:
+        // each place then has branches of its own, which learn how many
+        // digits the values read there have (a sixth less time than one
+        // loop called from everywhere).
         std::uint64_t digits = 0;
         int significant = 0, count = 0, after = 0;
-        const auto take = [&] {
+        const auto take = [&] [[gnu::always_inline]] {
             const char *const from = p;
             for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p) {
                 digits = digits * 10 + std::uint64_t(*p - '0');
