@@ -83,8 +83,10 @@ public:
         double height, rotation, widthFactor;
         std::uint32_t at, length; // its characters
     };
-    // A text with its characters, which are the pieces' own: valid while
-    // they are unchanged (a copy of the string copies them).
+    // A text with its characters, which are the pieces' own: the string
+    // (and any copy of it) reads them where they lie, so it is valid while
+    // the pieces are unchanged; one kept longer is made of its characters
+    // (as primitive() does).
     struct Text {
         QPointF position;
         double height, rotation, widthFactor;
