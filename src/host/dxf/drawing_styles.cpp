@@ -12,6 +12,16 @@ namespace {
 
 bool isLtypeRecord(std::string_view bytes, Format fmt, std::vector<Group> &gs)
 {
+    // In text the first group is the record's first two lines: a record
+    // whose first two lines do not spell the type is passed over without
+    // reading its groups (the layers of a large drawing are thousands).
+    if (fmt == Format::Ascii) {
+        const size_t first = bytes.find('\n');
+        const size_t second = first == std::string_view::npos ? first : bytes.find('\n', first + 1);
+        const std::string_view head = bytes.substr(0, second);
+        if (head.find("LTYPE") == std::string_view::npos && head.find("ltype") == std::string_view::npos)
+            return false;
+    }
     scanGroups(bytes, fmt, gs);
     if (gs.empty() || gs.front().code != 0)
         return false;
