@@ -316,8 +316,7 @@ public:
     // LWPOLYLINE, TEXT) that is drawn in its layer's linetype: no linetype
     // or linetype scale of its own (a colour it may have), visible, its
     // extrusion not turned over, none of the groups that only some objects
-    // have.  Such
-    // an object is read in a shorter pass, into the very geometry
+    // have.  Such an object is read in a shorter pass, into the very geometry
     // readEntityGeometry gives, and its kind is returned; for any other
     // object PlainKind::None (g is then left in no particular state).
     PlainKind readPlainGeometry(EntityId entity, EntityGeometry &g) const;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <unordered_map>
 #include <limits>
+#include <numeric>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -290,7 +291,6 @@ Primitive ViewItems::primitive(size_t i) const
         p.rotation = t.rotation;
         p.widthFactor = t.widthFactor;
         p.text = QString(t.text.constData(), t.text.size()); // its own copy
-
         break;
     }
     }
@@ -606,22 +606,7 @@ bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &
     const std::uint64_t ends = placed.load(std::memory_order_relaxed);
     const size_t frontEnd = size_t(ends & 0xffffffffu), backStart = size_t(ends >> 32);
     const size_t backPlaced = room - backStart;
-    size_t backFrom = frontEnd; // where the back's records begin here
-    // Records of a side's `made` from one place to another, appended here;
-    // the back's point into its lists.
-    const auto append = [&](const ViewItems &m, size_t from, size_t to, bool isFront) {
-        const size_t at = m_items.size();
-        m_items.insert(m_items.end(), m.m_items.begin() + std::ptrdiff_t(from), m.m_items.begin() + std::ptrdiff_t(to));
-        for (size_t i = from; i < to; ++i)
-            m_extra.push_back({m.m_extra[i].first | (isFront ? 0 : kBackList), m.m_extra[i].count});
-        for (Styled st : m.m_styled)
-            if (st.piece >= from && st.piece < to) {
-                st.piece = std::uint32_t(st.piece - from + at);
-                if (!isFront)
-                    st.style = styles[st.style];
-                m_styled.push_back(st);
-            }
-    };
+    size_t backFrom = frontEnd; // where the back's records not yet in layer order begin here
     if (front.kept.empty() && back.kept.empty()) {
         // Every block placed: the back's records moved up to the front's.
         if (backStart > frontEnd) {
@@ -639,15 +624,22 @@ bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &
         std::vector<Extra> placedExtra(m_extra.begin() + std::ptrdiff_t(backStart), m_extra.begin() + std::ptrdiff_t(room));
         m_items.resize(frontEnd);
         m_extra.resize(frontEnd);
-        if (!front.kept.empty())
-            append(front.made, front.kept.front().items, front.made.m_items.size(), true);
-        backFrom = m_items.size();
-        // (The back kept its blocks last first.)
-        size_t end = back.made.m_items.size();
-        for (size_t k = back.kept.size(); k-- > 0;) {
-            append(back.made, back.kept[k].items, end, false);
-            end = back.kept[k].items;
+        if (!front.kept.empty()) {
+            // (Its lists and linetypes are this one's now.)
+            std::vector<std::uint32_t> same(m_styles.size());
+            std::iota(same.begin(), same.end(), 0u);
+            const Mark from = front.kept.front();
+            appendItems(front.made, from, front.made.mark());
+            appendExtras(front.made, from, front.made.mark(), from, 0, same);
         }
+        // (The back kept its blocks last first.)
+        Mark end = back.made.mark();
+        for (size_t k = back.kept.size(); k-- > 0;) {
+            appendItems(back.made, back.kept[k], end);
+            appendExtras(back.made, back.kept[k], end, Mark(), 1, styles);
+            end = back.kept[k];
+        }
+        backFrom = m_items.size();
         m_items.insert(m_items.end(), placedItems.begin(), placedItems.end());
         m_extra.insert(m_extra.end(), placedExtra.begin(), placedExtra.end());
     }
@@ -660,13 +652,7 @@ bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &
     }
     // The back's layer pairs in the order they first come here, then its
     // boxes.
-    for (size_t i = backFrom; i < m_items.size(); ++i) {
-        const Item &it = m_items[i];
-        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
-        if (key != m_lastPair && std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1)
-            && std::isfinite(it.y1))
-            layerBox(it.layer, it.topLayer);
-    }
+    notePairs(m_items.data() + backFrom, m_items.data() + m_items.size());
     mergeBoxes(back.made);
     m_taken.push_back({std::move(back.made.m_points), std::move(back.made.m_arcs), std::move(back.made.m_texts),
                        std::move(back.made.m_chars)});
@@ -756,12 +742,16 @@ void ViewItems::appendItems(const ViewItems &other, const Mark &from, const Mark
                    other.m_items.begin() + std::ptrdiff_t(to.items));
     // The layer pairs in the order they first come here; their boxes
     // follow in mergeBoxes.
-    for (size_t i = from.items; i < to.items; ++i) {
-        const Item &it = other.m_items[i];
-        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
-        if (key != m_lastPair && std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1)
-            && std::isfinite(it.y1))
-            layerBox(it.layer, it.topLayer);
+    notePairs(other.m_items.data() + from.items, other.m_items.data() + to.items);
+}
+
+void ViewItems::notePairs(const Item *from, const Item *to)
+{
+    for (const Item *it = from; it != to; ++it) {
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(it->layer)) << 32) | std::uint32_t(it->topLayer);
+        if (key != m_lastPair && std::isfinite(it->x0) && std::isfinite(it->y0) && std::isfinite(it->x1)
+            && std::isfinite(it->y1))
+            layerBox(it->layer, it->topLayer);
     }
 }
 

@@ -250,6 +250,9 @@ private:
                       std::uint32_t list, const std::vector<std::uint32_t> &styles);
     std::vector<std::uint32_t> stylesOf(const ViewItems &other);
     void mergeBoxes(const ViewItems &other);
+    // The layer pairs of records not yet noted, in their order (their boxes
+    // come with mergeBoxes).
+    void notePairs(const Item *from, const Item *to);
     // build() on two threads.
     template <class Stopped, class FlattenRun>
     bool buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &entities, const Stopped &stopped,
