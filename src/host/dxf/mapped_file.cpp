@@ -233,6 +233,12 @@ std::unique_ptr<MappedFile> MappedFile::open(const QString &path)
     LeaseWatcher *const watcher = LeaseWatcher::instance();
     if (!watcher)
         return nullptr;
+    // Only a regular file is opened here: opening a FIFO, even without
+    // waiting, would pair with a writer that is waiting for its reader, and
+    // what it wrote would be lost when this gives up and closes it.
+    struct stat kind {};
+    if (::stat(QFile::encodeName(path).constData(), &kind) != 0 || !S_ISREG(kind.st_mode))
+        return nullptr;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a FIFO would wait for a writer
     if (fd < 0)
         return nullptr;
