@@ -1065,15 +1065,18 @@ TEST(DrawingBeforeChange, TextsDecodedIntoOneStringAsEachAlone)
 // pieces the objects make: one each, none for some (empty texts), or more
 // than there are objects for one at the front, at the back or both (a
 // block of many lines), with objects in a linetype of their own between.
+// The layers' boxes come in the order their pairs first come, also where
+// layers first come in the later half, again and again over its runs.
 TEST(ViewItems, TwoThreadsMakeWhatOneMakesHoweverManyPiecesTheObjectsMake)
 {
     const struct {
         const char *name;
-        bool emptyTexts, manyFirst, manyLast;
+        bool emptyTexts, manyFirst, manyLast, newLayersLate;
     } cases[] = {
-        {"one piece each", false, false, false}, {"none for some", true, false, false},
-        {"many first", false, true, false},      {"many last", false, false, true},
-        {"many at both ends", true, true, true},
+        {"one piece each", false, false, false, false}, {"none for some", true, false, false, false},
+        {"many first", false, true, false, false},      {"many last", false, false, true, false},
+        {"many at both ends", true, true, true, false}, {"new layers late", false, false, false, true},
+        {"new layers late, many last", false, false, true, true},
     };
     const int objects = 4000;
     for (const auto &c : cases) {
@@ -1086,7 +1089,15 @@ TEST(ViewItems, TwoThreadsMakeWhatOneMakesHoweverManyPiecesTheObjectsMake)
             l += {"0 LINE", "8 0", QStringLiteral("10 %1").arg(k), "20 0", QStringLiteral("11 %1").arg(k), "21 1"};
         l += {"0 ENDBLK", "8 0", "0 ENDSEC", "0 SECTION", "2 ENTITIES"};
         for (int k = 0; k < objects; ++k) {
-            const QString layer = QStringLiteral("8 L%1").arg(k % 3), x = QStringLiteral("10 %1").arg(k);
+            // (Late layers: a new one every 40 objects, each met again
+            // over the next 160, and between them one every 400, met
+            // again over the next 400, so that the order in which layers
+            // are last met is not the order in which they first are.)
+            const int late = k - objects / 2;
+            const QString layer = !c.newLayersLate || late < 0 ? QStringLiteral("8 L%1").arg(k % 3)
+                                  : k % 10 == 0               ? QStringLiteral("8 F%1").arg(late / 400)
+                                                              : QStringLiteral("8 N%1").arg(late / 40 + k % 4);
+            const QString x = QStringLiteral("10 %1").arg(k);
             if ((c.manyFirst && k == 0) || (c.manyLast && k == objects - 1))
                 l += {"0 INSERT", layer, "2 MANY", x, "20 5"};
             else if (c.emptyTexts && k % 7 == 3)
@@ -1129,6 +1140,7 @@ TEST(ViewItems, TwoThreadsMakeWhatOneMakesHoweverManyPiecesTheObjectsMake)
         }
         EXPECT_GT(styled, 0u);
         ASSERT_EQ(two.layerBoxes().size(), one.layerBoxes().size());
+        EXPECT_GT(one.layerBoxes().size(), c.newLayersLate ? size_t(50) : size_t(2));
         for (size_t k = 0; k < one.layerBoxes().size(); ++k) {
             const host::ViewItems::LayerBox &a = two.layerBoxes()[k], &b = one.layerBoxes()[k];
             EXPECT_EQ((std::array<double, 6>{double(a.layer), double(a.topLayer), a.x0, a.y0, a.x1, a.y1}),

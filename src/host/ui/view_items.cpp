@@ -89,6 +89,7 @@ void ViewItems::clear()
     m_lastStyle = 0;
     m_grid.clear();
     m_layerBoxes.clear();
+    m_boxFirst.clear();
     m_extent = Extent();
     m_ownBox.clear();
     m_pairBox.clear();
@@ -211,6 +212,13 @@ ViewItems::LayerBox &ViewItems::layerBox(LayerId layer, LayerId topLayer)
         b.x0 = b.y0 = std::numeric_limits<double>::infinity();
         b.x1 = b.y1 = -std::numeric_limits<double>::infinity();
         m_layerBoxes.push_back(b);
+        if (m_runs)
+            m_boxFirst.push_back(~std::uint64_t(0));
+    }
+    if (m_runs) {
+        const std::uint64_t run = std::uint64_t(m_run) << 32;
+        if ((m_boxFirst[at] & ~std::uint64_t(0xffffffffu)) != run)
+            m_boxFirst[at] = run | m_runOrder++;
     }
     m_lastPair = key;
     m_lastBox = at;
@@ -523,6 +531,8 @@ bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &
     };
     const auto makeBlock = [&](Side &side, Flattener &flattener, size_t block, bool isFront, size_t &done) {
         ViewItems &m = side.made;
+        if (!isFront)
+            m.beginRun(std::uint32_t(block));
         const Mark start = m.mark();
         if (!flattenRun(flattener, m, block * kBlock, std::min(entities.size(), (block + 1) * kBlock), done))
             return false;
@@ -554,6 +564,7 @@ bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &
         side.kept.push_back(start);
         return true;
     };
+    back.made.m_runs = true;
     std::thread second([&] {
         back.made.reserve(kBlock);
         Flattener flattener(drawing);
@@ -606,7 +617,6 @@ bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &
     const std::uint64_t ends = placed.load(std::memory_order_relaxed);
     const size_t frontEnd = size_t(ends & 0xffffffffu), backStart = size_t(ends >> 32);
     const size_t backPlaced = room - backStart;
-    size_t backFrom = frontEnd; // where the back's records not yet in layer order begin here
     if (front.kept.empty() && back.kept.empty()) {
         // Every block placed: the back's records moved up to the front's.
         if (backStart > frontEnd) {
@@ -639,7 +649,6 @@ bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &
             appendExtras(back.made, back.kept[k], end, Mark(), 1, styles);
             end = back.kept[k];
         }
-        backFrom = m_items.size();
         m_items.insert(m_items.end(), placedItems.begin(), placedItems.end());
         m_extra.insert(m_extra.end(), placedExtra.begin(), placedExtra.end());
     }
@@ -650,10 +659,8 @@ bool ViewItems::buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &
         st.style = styles[st.style];
         m_styled.push_back(st);
     }
-    // The back's layer pairs in the order they first come here, then its
-    // boxes.
-    notePairs(m_items.data() + backFrom, m_items.data() + m_items.size());
-    mergeBoxes(back.made);
+    // The back's boxes, in the order their pairs first come here.
+    mergeBoxesInRunOrder(back.made);
     m_taken.push_back({std::move(back.made.m_points), std::move(back.made.m_arcs), std::move(back.made.m_texts),
                        std::move(back.made.m_chars)});
     if (rest) {
@@ -792,7 +799,7 @@ void ViewItems::appendRecords(const ViewItems &other, const Mark &from, const Ma
     appendExtras(other, from, to, at, list, styles);
 }
 
-void ViewItems::mergeBoxes(const ViewItems &other)
+void ViewItems::mergeBoxes(const ViewItems &other, const std::uint32_t *order)
 {
     if (other.m_extent.any) {
         const Extent &o = other.m_extent;
@@ -804,11 +811,21 @@ void ViewItems::mergeBoxes(const ViewItems &other)
             e.x1 = std::max(e.x1, o.x1), e.y1 = std::max(e.y1, o.y1);
         }
     }
-    for (const LayerBox &o : other.m_layerBoxes) {
+    for (size_t k = 0; k < other.m_layerBoxes.size(); ++k) {
+        const LayerBox &o = other.m_layerBoxes[order ? order[k] : k];
         LayerBox &b = layerBox(o.layer, o.topLayer);
         b.x0 = std::min(b.x0, o.x0), b.y0 = std::min(b.y0, o.y0);
         b.x1 = std::max(b.x1, o.x1), b.y1 = std::max(b.y1, o.y1);
     }
+}
+
+void ViewItems::mergeBoxesInRunOrder(const ViewItems &other)
+{
+    std::vector<std::uint32_t> order(other.m_layerBoxes.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return other.m_boxFirst[a] < other.m_boxFirst[b]; });
+    mergeBoxes(other, order.data());
 }
 
 void ViewItems::finish()

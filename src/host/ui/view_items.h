@@ -249,10 +249,14 @@ private:
     void appendExtras(const ViewItems &other, const Mark &from, const Mark &to, const Mark &at,
                       std::uint32_t list, const std::vector<std::uint32_t> &styles);
     std::vector<std::uint32_t> stylesOf(const ViewItems &other);
-    void mergeBoxes(const ViewItems &other);
+    // (Their boxes taken in `order` where given.)
+    void mergeBoxes(const ViewItems &other, const std::uint32_t *order = nullptr);
     // The layer pairs of records not yet noted, in their order (their boxes
     // come with mergeBoxes).
     void notePairs(const Item *from, const Item *to);
+    // The boxes of another that made its runs last first, in the order
+    // their pairs first come in its pieces put in order (see m_boxFirst).
+    void mergeBoxesInRunOrder(const ViewItems &other);
     // build() on two threads.
     template <class Stopped, class FlattenRun>
     bool buildOnTwo(const Drawing &drawing, const std::vector<EntityId> &entities, const Stopped &stopped,
@@ -282,6 +286,20 @@ private:
     std::unordered_map<std::uint64_t, std::uint32_t> m_pairBox;
     std::uint64_t m_lastPair = ~std::uint64_t(0);
     std::uint32_t m_lastBox = 0;
+    // For one that makes runs of pieces last run first, by box: the run in
+    // which its pair came in the latest run begun (that is the first run
+    // in file order) and its order among the pairs new to that run, so that
+    // the boxes can be put in the order the pairs first come without going
+    // through the pieces again.  Kept only while m_runs is set.
+    bool m_runs = false;
+    std::uint32_t m_run = 0, m_runOrder = 0;
+    std::vector<std::uint64_t> m_boxFirst;
+    void beginRun(std::uint32_t run)
+    {
+        m_run = run;
+        m_runOrder = 0;
+        m_lastPair = ~std::uint64_t(0); // the first piece of the run notes its pair
+    }
 };
 
 // The pieces of a space made beside the GUI thread, and then the grid over
