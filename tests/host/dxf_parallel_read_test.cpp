@@ -41,6 +41,14 @@ std::string fingerprint(const host::Drawing &d)
                    .arg(subs.join(QLatin1Char(',')));
         if (d.findEntity(d.entityHandle(e)) > e)
             out << QStringLiteral("handle %1 finds a later entity").arg(e);
+        // (What the reading noted for reading its geometry the short way.)
+        host::EntityGeometry g;
+        if (d.readPlainGeometry(e, g) != host::PlainKind::None) {
+            QStringList points;
+            for (const host::Point &p : g.points)
+                points << QStringLiteral("%1,%2").arg(p.x).arg(p.y);
+            out << QStringLiteral("plain %1 %2 %3").arg(g.type).arg(g.color).arg(points.join(QLatin1Char(' ')));
+        }
     }
     const auto layouts = d.layouts();
     for (int i = 0; i < int(layouts.size()); ++i) {
@@ -89,7 +97,9 @@ QByteArray group(int code, const char *value) { return QByteArray::number(code).
 // together or is easily misread: polylines with vertices, inserts with
 // attributes, a viewport in paper space, layers the table lacks (in two
 // spellings), groups 5 and 8 inside 102 braces and in xdata, an object
-// without handle and one without layer, a value line "0" before a group 0.
+// without handle and one without layer, a value line "0" before a group 0,
+// and objects whose groups before their geometry are as most writers write
+// them.
 QByteArray fixture()
 {
     QByteArray f;
@@ -124,6 +134,10 @@ QByteArray fixture()
          + group(8, "Lost");
     f += group(0, "LINE") + group(5, "3E") + group(8, "new1") + group(67, "0");
     f += group(0, "LINE") + group(5, "3F") + group(8, "0") + group(62, "0");
+    f += group(0, "LINE") + group(5, "40") + group(330, "1F") + group(100, "AcDbEntity") + group(8, "Walls")
+         + group(62, "3") + group(100, "AcDbLine") + group(10, "1") + group(20, "2") + group(11, "3") + group(21, "4");
+    f += group(0, "CIRCLE") + group(5, "41") + group(100, "AcDbEntity") + group(8, "Doors")
+         + group(100, "AcDbCircle") + group(10, "5") + group(20, "6") + group(40, "2");
     f += group(0, "ENDSEC");
     f += group(0, "SECTION") + group(2, "OBJECTS") + group(0, "DICTIONARY") + group(5, "C") + group(0, "ENDSEC");
     f += group(0, "EOF");

@@ -233,6 +233,74 @@ TEST(PlainObjects, ReadTheShortWayOnlyWhenTheirLayerSaysHowTheyAreDrawn)
     compareBothWays(*d);
 }
 
+// The groups before an object's geometry as writers write them: the
+// handle, owner, space, subclass and layer that the short way passes over
+// as the reading of the file found them, and anything else between, which
+// it reads.  Read and drawn alike both ways, also once the object is
+// written anew with a layer of another length.
+TEST(PlainObjects, GroupsBeforeTheGeometryTakenAsTheGeneralReadingTakesThem)
+{
+    struct Case {
+        const char *name;
+        QStringList head;
+        host::PlainKind kind;
+        int color;
+    };
+    using K = host::PlainKind;
+    const QString longName = QStringLiteral("8 ") + QString(300, QLatin1Char('L'));
+    const std::vector<Case> cases{
+        {"usual", {"5 2A", "330 1F", "100 AcDbEntity", "8 WALLS"}, K::Line, 256},
+        {"space written", {"5 2A", "330 1F", "100 AcDbEntity", "67 0", "8 WALLS"}, K::Line, 256},
+        {"no handle, no owner", {"100 AcDbEntity", "8 WALLS"}, K::Line, 256},
+        {"no subclass marker", {"5 2A", "8 WALLS"}, K::Line, 256},
+        {"layer before the marker", {"5 2A", "8 WALLS", "100 AcDbEntity"}, K::Line, 256},
+        {"marker spelt otherwise", {"5 2A", "100 AcDbEntity  ", "8 WALLS"}, K::Line, 256},
+        {"colour before the layer", {"5 2A", "100 AcDbEntity", "62 3", "8 WALLS"}, K::Line, 3},
+        {"colour before the marker", {"5 2A", "62 4", "100 AcDbEntity", "8 WALLS"}, K::Line, 256},
+        {"colour after the layer", {"5 2A", "100 AcDbEntity", "8 WALLS", "62 5"}, K::Line, 5},
+        {"a layer of 300 letters", {"5 2A", "330 1F", "100 AcDbEntity", longName}, K::Line, 256},
+        {"reactors", {"5 2A", "102 {ACAD_REACTORS", "330 1F", "102 }", "100 AcDbEntity", "8 WALLS"}, K::None, 0},
+        {"a linetype before the layer", {"5 2A", "100 AcDbEntity", "6 DASHED", "8 WALLS"}, K::None, 0},
+        {"two markers", {"5 2A", "100 AcDbEntity", "100 AcDbEntity", "8 WALLS"}, K::Line, 256},
+        {"another subclass before the layer", {"5 2A", "100 AcDbOther", "8 WALLS", "62 2"}, K::Line, 256},
+        {"a second marker after the layer", {"5 2A", "100 AcDbEntity", "8 WALLS", "100 AcDbEntity", "62 6"}, K::Line,
+         256},
+    };
+    const QStringList line{"100 AcDbLine", "10 1.5", "20 -2", "30 0", "11 3", "21 4.25", "31 0"};
+    QStringList lines{QStringLiteral("0 SECTION"), QStringLiteral("2 ENTITIES")};
+    for (const Case &c : cases)
+        lines += QStringList{QStringLiteral("0 LINE")} + c.head + line;
+    lines += {QStringLiteral("0 ENDSEC"), QStringLiteral("0 EOF")};
+    const auto d = host::Drawing::fromBytes(dxfFromLines(lines));
+    const std::vector<host::EntityId> objects = d->layoutEntities(0);
+    ASSERT_EQ(objects.size(), cases.size());
+    host::EntityGeometry g;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(d->readPlainGeometry(objects[i], g), cases[i].kind);
+        if (cases[i].kind == K::None)
+            continue;
+        EXPECT_EQ(g.color, cases[i].color);
+        EXPECT_EQ(g.points.size(), 2u);
+    }
+    compareBothWays(*d);
+    // Written anew, the groups before the geometry are longer or shorter
+    // than the file had them.
+    d->beginUndoStep();
+    d->setEntityLayer(objects[0], longName.mid(2));
+    d->setEntityLayer(objects[9], QStringLiteral("WALLS"));
+    d->endUndoStep();
+    for (const size_t i : {size_t(0), size_t(9)}) {
+        ASSERT_EQ(d->readPlainGeometry(objects[i], g), K::Line);
+        EXPECT_EQ(g.points.at(1).y, 4.25);
+    }
+    compareBothWays(*d);
+    // And taken back, they are read as the file has them again.
+    ASSERT_TRUE(d->undo());
+    EXPECT_EQ(d->entityLayer(objects[0]), QStringLiteral("WALLS"));
+    compareBothWays(*d);
+}
+
 // Every real drawing: the short way reads and draws exactly as the general
 // way, and it is taken.
 TEST(PlainObjects, EveryDrawingReadAndDrawnAlikeBothWays)

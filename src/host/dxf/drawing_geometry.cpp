@@ -570,7 +570,8 @@ PlainKind Drawing::readPlainGeometry(EntityId entity, EntityGeometry &g) const
 {
     if (d->fmt != Format::Ascii)
         return PlainKind::None;
-    const std::string_view bytes = d->recBytes(d->ent(entity).rec);
+    const Ent &ent = d->ent(entity);
+    const std::string_view bytes = d->recBytes(ent.rec);
     AsciiGroups groups{bytes.data(), bytes.size()};
     Group gr;
     if (!groups.next(gr) || gr.code != 0)
@@ -612,6 +613,12 @@ PlainKind Drawing::readPlainGeometry(EntityId entity, EntityGeometry &g) const
         groups.finish(gr);
         return intIn(intValue(bytes, gr, d->fmt), INT_MIN, INT_MAX, 0);
     };
+    // The common part, as the reading of the file found it, passed over:
+    // of its groups only the subclass marker counts here.
+    if (ent.common > groups.pos && ent.common <= bytes.size() && d->recs[size_t(ent.rec)].edit < 0) {
+        groups.pos = ent.common;
+        entityMarker = inCommon = true;
+    }
     while (groups.nextCode(gr)) {
         const int c = gr.code;
         if (c >= 1000)

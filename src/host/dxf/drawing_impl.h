@@ -97,6 +97,12 @@ struct Ent {
     std::int32_t rec = -1;
     LayerId layer = NoLayer; // slot of group 8, NoLayer when there is none
     std::uint8_t flags = 0;
+    // The length of the record's common part as read, 0 when it has none
+    // or it is longer than this holds: its type, then only handle, owner,
+    // space and the subclass marker "AcDbEntity", up to and with its layer,
+    // the groups a reader of its geometry passes over.  Of the record as
+    // read: not of one rewritten since (Rec::edit).
+    std::uint8_t common = 0;
 
     std::uint64_t handle() const { return std::uint64_t(handleHigh) << 32 | handleLow; }
     void setHandle(std::uint64_t h)

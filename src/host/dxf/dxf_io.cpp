@@ -65,7 +65,38 @@ struct Quick {
     long long space = 0;     // 67, the last one
     bool in102 = false;      // inside a 102 group's braces
     bool inXdata = false;    // from the first xdata group on
+    // The length of the record's common part, as Ent::common keeps it (0:
+    // none), and how far its groups are seen.
+    enum class Common : std::uint8_t { Before, AfterMarker, Done };
+    Common commonSeen = Common::Before;
+    std::uint8_t common = 0;
 };
+
+// Notes whether the record's groups so far, after its type, are those of
+// a common part (see Ent::common): handle, owner, space and the subclass
+// marker "AcDbEntity" as most writers write it, up to the layer.
+[[gnu::always_inline]] inline void noteCommon(Quick &q, const RawGroup &g, std::string_view value)
+{
+    switch (g.code) {
+    case 5:
+    case 67:
+    case 330:
+        return;
+    case 100:
+        if (q.commonSeen == Quick::Common::Before && value == "AcDbEntity") {
+            q.commonSeen = Quick::Common::AfterMarker;
+            return;
+        }
+        break;
+    case 8:
+        if (q.commonSeen == Quick::Common::AfterMarker && g.end - q.begin <= 0xff)
+            q.common = std::uint8_t(g.end - q.begin);
+        break;
+    default:
+        break;
+    }
+    q.commonSeen = Quick::Common::Done;
+}
 
 // The value of an integer group; nullopt when it holds none.
 std::optional<long long> rawInt(const char *data, const RawGroup &g, Format fmt)
@@ -84,6 +115,8 @@ std::optional<long long> rawInt(const char *data, const RawGroup &g, Format fmt)
 [[gnu::always_inline]] inline bool takeGroup(Quick &q, const RawGroup &g, const char *data, Format fmt)
 {
     const std::string_view value(data + g.valBegin, g.valEnd - g.valBegin);
+    if (q.commonSeen != Quick::Common::Done)
+        noteCommon(q, g, value);
     if (g.code == 102 && !q.inXdata) {
         const std::string_view v = trimmed(value);
         q.in102 = !v.empty() && v.front() == '{';
@@ -394,6 +427,7 @@ public:
         EntType type = EntType::Plain;
         bool paper = false;       // 67 = 1
         bool sub = false;         // belongs to the INSERT or POLYLINE before it (see lead())
+        std::uint8_t common = 0;  // Ent::common
 
         std::uint64_t handle() const { return std::uint64_t(handleHigh) << 32 | handleLow; }
     };
@@ -591,6 +625,7 @@ bool EntityReader::push(const Quick &q, size_t end)
         m_maxHandle = std::max(m_maxHandle, *h);
     }
     it.len = std::uint32_t(end - q.begin);
+    it.common = q.common;
     it.type = entType(q.type);
     it.paper = q.space == 1;
     // As the taker would tie it to the objects before it.
@@ -722,7 +757,8 @@ private:
     void onTableEntry(std::int32_t r);
     void reserveLayers(std::int32_t tableRec);
     void onEntity(std::int32_t r, RecKind kind);
-    void addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool paper, EntType type, LayerId layer);
+    void addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool paper, EntType type, LayerId layer,
+                   std::uint8_t common);
     void onObject(std::int32_t r);
     void finish();
     // Repairs of files other readers open all the same.
@@ -1487,16 +1523,18 @@ void Parser::onEntity(std::int32_t r, RecKind kind)
         handle = *h;
     }
     addEntity(r, kind, handle, m_q.space == 1, kind == RecKind::Entity ? entType(m_q.type) : EntType::Plain,
-              m_q.hasLayer ? layerOf(m_q.layer) : NoLayer);
+              m_q.hasLayer ? layerOf(m_q.layer) : NoLayer, d.fmt == Format::Ascii ? m_q.common : 0);
 }
 
-void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool paper, EntType type, LayerId layer)
+void Parser::addEntity(std::int32_t r, RecKind kind, std::uint64_t handle, bool paper, EntType type, LayerId layer,
+                       std::uint8_t common)
 {
     const EntityId id = EntityId(d.ents.size());
     Ent e;
     e.rec = r;
     e.setHandle(handle);
     e.layer = layer;
+    e.common = common;
     m_maxHandle = std::max(m_maxHandle, handle);
     if (paper)
         e.flags |= EntPaper;
@@ -1671,6 +1709,7 @@ void Parser::takeOver(EntityReader &second, size_t at, bool last)
         e.rec = baseRec + std::int32_t(i);
         e.setHandle(it.handle());
         e.layer = it.layer < 0 ? NoLayer : layers[size_t(it.layer)];
+        e.common = it.common;
         bool sub = it.sub;
         if (i < lead) {
             sub = m_openParent != NoEntity;
