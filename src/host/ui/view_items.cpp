@@ -749,16 +749,12 @@ void ViewItems::appendItems(const ViewItems &other, const Mark &from, const Mark
                    other.m_items.begin() + std::ptrdiff_t(to.items));
     // The layer pairs in the order they first come here; their boxes
     // follow in mergeBoxes.
-    notePairs(other.m_items.data() + from.items, other.m_items.data() + to.items);
-}
-
-void ViewItems::notePairs(const Item *from, const Item *to)
-{
-    for (const Item *it = from; it != to; ++it) {
-        const std::uint64_t key = (std::uint64_t(std::uint32_t(it->layer)) << 32) | std::uint32_t(it->topLayer);
-        if (key != m_lastPair && std::isfinite(it->x0) && std::isfinite(it->y0) && std::isfinite(it->x1)
-            && std::isfinite(it->y1))
-            layerBox(it->layer, it->topLayer);
+    for (size_t i = from.items; i < to.items; ++i) {
+        const Item &it = other.m_items[i];
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(it.layer)) << 32) | std::uint32_t(it.topLayer);
+        if (key != m_lastPair && std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1)
+            && std::isfinite(it.y1))
+            layerBox(it.layer, it.topLayer);
     }
 }
 

@@ -251,9 +251,6 @@ private:
     std::vector<std::uint32_t> stylesOf(const ViewItems &other);
     // (Their boxes taken in `order` where given.)
     void mergeBoxes(const ViewItems &other, const std::uint32_t *order = nullptr);
-    // The layer pairs of records not yet noted, in their order (their boxes
-    // come with mergeBoxes).
-    void notePairs(const Item *from, const Item *to);
     // The boxes of another that made its runs last first, in the order
     // their pairs first come in its pieces put in order (see m_boxFirst).
     void mergeBoxesInRunOrder(const ViewItems &other);
