@@ -62,11 +62,17 @@ std::map<QString, std::vector<double>> Drawing::linetypePatterns() const
 {
     std::map<QString, std::vector<double>> out;
     std::vector<Group> gs;
+    // Linetypes are table entries: objects (a million in a large drawing)
+    // are passed over by their kind, and the layers' entries (tens of
+    // thousands) by being known as layers, without reading their bytes.
+    std::vector<bool> layerRec(d->recs.size());
+    for (const Slot &s : d->layerSlots)
+        if (s.rec >= 0 && size_t(s.rec) < layerRec.size())
+            layerRec[size_t(s.rec)] = true;
     for (std::int32_t r = 0; r < std::int32_t(d->recs.size()); ++r) {
-        // Linetypes are table entries: objects (a million in a large
-        // drawing) are passed over by their kind.
         const RecKind kind = d->recs[size_t(r)].kind;
-        if (d->recs[size_t(r)].deleted || kind == RecKind::Entity || kind == RecKind::Object)
+        if (d->recs[size_t(r)].deleted || kind == RecKind::Entity || kind == RecKind::Object
+            || layerRec[size_t(r)])
             continue;
         const std::string_view bytes = d->recBytes(r);
         if (!isLtypeRecord(bytes, d->fmt, gs))
