@@ -40,8 +40,16 @@ std::vector<EntityPtr> entitiesOf(const AcadSelectionSet &set)
 
 UndoMark::UndoMark(DocumentPtr document, const QString &name) : m_document(std::move(document))
 {
-    if (m_document)
+    if (!m_document)
+        return;
+    try {
         m_document->StartUndoMark(name);
+    } catch (const AcadError &) {
+        // A drawing that cannot open a step (closed, the host gone) fails
+        // the command's own first call, which reports it as that command
+        // does: the bracket never changes a command's error path.
+        m_document.reset();
+    }
 }
 
 UndoMark::~UndoMark()

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,26 @@ public:
     virtual bool IsQuiescent() const = 0;
 };
 
+// How the last script the application's SCRIPT command was given ended.
+enum class ScriptEnd {
+    Running,   // still taking lines, or its last command still waits for input
+    Completed, // every line ran and its last command ended
+    Stopped,   // a line was refused; the rest did not run
+    Cancelled, // the user (or Esc) cancelled it
+    Refused,   // the file could not be run at all (missing, unreadable, not text)
+};
+
+// The application's record of the scripts its SCRIPT command was asked to
+// run: `serial` grows by one for every one (refused ones too), so a client
+// that starts a script by keystrokes and compares the serial before and
+// after knows whether its script started at all.
+struct ScriptRecord {
+    long serial = 0;
+    ScriptEnd end = ScriptEnd::Completed;
+    long line = 0;       // the line a stopped script stopped at (1-based)
+    QString message;     // what the command line said, for Stopped/Refused
+};
+
 class AcadApplication {
 public:
     virtual ~AcadApplication() = default;
@@ -99,6 +121,20 @@ public:
     virtual DocumentPtr ActiveDocument() const = 0;
     virtual void Update() = 0;
     virtual StatePtr GetAcadState() const = 0;
+    // The application's events: `callback` runs on the caller's thread, from
+    // its event loop, whenever the application may have become busy or idle
+    // (a command began or ended, a script line ran, a pick ended, a drawing
+    // closed, the application ended).  The subscription lasts as long as the
+    // returned handle.  An application without events returns null; a
+    // client then asks GetAcadState from time to time.
+    virtual std::shared_ptr<void> AdviseStateChanged(std::function<void()> callback)
+    {
+        (void)callback;
+        return nullptr;
+    }
+    // The record of its SCRIPT command's runs, where the application keeps
+    // one.
+    virtual std::optional<ScriptRecord> LastScript() const { return std::nullopt; }
 };
 
 // Model space is only held on to by the program, never used.
@@ -139,8 +175,9 @@ public:
 };
 
 // Brackets a command's changes as one undo step for as long as it lives,
-// also when the command stops on an error.  The end mark is best effort: a
-// host that went away meanwhile is not an error here.
+// also when the command stops on an error.  Both marks are best effort: a
+// drawing or host that went away is not an error here (the command's own
+// calls report it).
 class UndoMark {
 public:
     UndoMark(DocumentPtr document, const QString &name);

@@ -542,6 +542,26 @@ public:
         host();
         return std::make_shared<HostState>(m_host);
     }
+    std::shared_ptr<void> AdviseStateChanged(std::function<void()> callback) override
+    {
+        Host &h = host();
+        // Disconnects when the client lets go of it.
+        struct Subscription {
+            std::vector<QMetaObject::Connection> connections;
+            ~Subscription()
+            {
+                for (const auto &c : connections)
+                    QObject::disconnect(c);
+            }
+        };
+        auto sub = std::make_shared<Subscription>();
+        auto call = [cb = std::make_shared<std::function<void()>>(std::move(callback))] { (*cb)(); };
+        sub->connections.push_back(QObject::connect(&h, &Host::busyChanged, &h, call));
+        sub->connections.push_back(QObject::connect(&h, &Host::drawingsChanged, &h, call));
+        sub->connections.push_back(QObject::connect(&h, &Host::quitting, &h, call));
+        return sub;
+    }
+    std::optional<acad::ScriptRecord> LastScript() const override { return host().lastScript(); }
 
 private:
     Host &host() const

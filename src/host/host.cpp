@@ -10,17 +10,32 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <optional>
+
 namespace host {
 
 namespace {
 
 // Script files are written in the system code page of the CAD machine
-// (Shift-JIS for the Japanese one) or, by newer editors, in UTF-8.
-QString decodeScript(const QByteArray &bytes)
+// (Shift-JIS for the Japanese one), by newer editors in UTF-8, and by some
+// in UTF-16 with its byte-order mark.  Anything else holding NUL bytes is
+// no script: nullopt.
+std::optional<QString> decodeScript(const QByteArray &bytes)
 {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        QString text = utf16.decode(bytes.mid(2));
+        if (utf16.hasError() || text.contains(QChar(0)))
+            return std::nullopt;
+        return text;
+    }
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.mid(3);
+    if (data.contains('\0'))
+        return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(data);
     if (!utf8.hasError())
@@ -154,48 +169,96 @@ bool Host::isQuiescent() const
 void Host::runScript(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw acad::AcadError(acad::err::FileError,
-                              QCoreApplication::translate("host::Commands", "Cannot read script file \"%1\": %2")
-                                  .arg(path, file.errorString()));
-    const QString text = decodeScript(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString message = QCoreApplication::translate("host::Commands", "Cannot read script file \"%1\": %2")
+                                    .arg(path, file.errorString());
+        scriptRefused(message);
+        throw acad::AcadError(acad::err::FileError, message);
+    }
+    const std::optional<QString> decoded = decodeScript(file.readAll());
+    if (!decoded) {
+        const QString message = QCoreApplication::translate("host::Commands", "\"%1\" is not a script: it holds no text.").arg(path);
+        scriptRefused(message);
+        throw acad::AcadError(acad::err::FileError, message);
+    }
+    const QString &text = *decoded;
     // Lines end at CR LF, a lone CR or LF; each line end is one Enter.  A
     // line beginning with ";" is a comment and is left out.
     m_scriptLines.clear();
     QString line;
+    long number = 1;
+    auto take = [&] {
+        if (!line.startsWith(QLatin1Char(';')))
+            m_scriptLines.emplace_back(number, line);
+        line.clear();
+        ++number;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (!line.startsWith(QLatin1Char(';')))
-                m_scriptLines.push_back(line);
-            line.clear();
+            take();
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;
         } else {
             line += c;
         }
     }
-    if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')))
-        m_scriptLines.push_back(line);
+    if (!line.isEmpty())
+        take();
     // The whole script is one undo step of the drawing it starts on.
     endScriptStep();
     if (auto d = activeDrawing()) {
         d->drawing().beginUndoStep(QStringLiteral("SCRIPT"));
         m_scriptStep = d;
     }
+    m_scriptRecord = acad::ScriptRecord{m_scriptRecord.serial + 1, acad::ScriptEnd::Running, 0, QString()};
+    m_scriptAwaitsCommand = false;
     m_scriptActive = true;
     emit busyChanged();
     scheduleStep();
 }
 
-void Host::stopScript()
+void Host::scriptRefused(const QString &message)
+{
+    m_scriptRecord = acad::ScriptRecord{m_scriptRecord.serial + 1, acad::ScriptEnd::Refused, 0, message};
+    emit busyChanged();
+}
+
+void Host::stopScript(acad::ScriptEnd end, const QString &message)
 {
     if (!scriptRunning())
         return;
+    const long line = m_scriptRecord.line;
     m_scriptLines.clear();
     m_scriptActive = false;
+    m_scriptAwaitsCommand = false;
+    m_scriptRecord.end = end;
+    m_scriptRecord.line = line;
+    m_scriptRecord.message = message;
     endScriptStep();
     emit busyChanged();
+}
+
+void Host::commandEnded(bool cancelled)
+{
+    if (!m_scriptAwaitsCommand || scriptRunning())
+        return;
+    m_scriptAwaitsCommand = false;
+    m_scriptRecord.end = cancelled ? acad::ScriptEnd::Cancelled : acad::ScriptEnd::Completed;
+    emit busyChanged();
+}
+
+void Host::scriptLinesDone()
+{
+    m_scriptActive = false;
+    if (m_scriptRecord.end == acad::ScriptEnd::Running) {
+        // A last command that still asks for input belongs to the script
+        // until it ends.
+        if (m_commandLine->commandActive())
+            m_scriptAwaitsCommand = true;
+        else
+            m_scriptRecord.end = acad::ScriptEnd::Completed;
+    }
 }
 
 void Host::endScriptStep()
@@ -224,19 +287,20 @@ void Host::step()
         return;
     m_inStep = true;
     if (m_scriptLines.empty()) {
-        m_scriptActive = false;
+        scriptLinesDone();
         endScriptStep();
         m_inStep = false;
         emit busyChanged();
         return;
     }
-    const QString line = m_scriptLines.front();
+    const auto [number, line] = m_scriptLines.front();
     m_scriptLines.pop_front();
+    m_scriptRecord.line = number;
     m_commandLine->typeText(line);
     if (scriptRunning()) // a command may have stopped the script
         m_commandLine->enter();
     if (m_scriptLines.empty() && m_scriptActive) {
-        m_scriptActive = false;
+        scriptLinesDone();
         emit busyChanged();
     }
     m_inStep = false;
@@ -265,7 +329,12 @@ PickAnswer Host::pick(OpenDrawing &drawing)
     }
     if (m_picker) {
         BusyScope busy(*this);
-        return m_picker(drawing);
+        m_picking = true;
+        m_commandLine->setWaitPrompt(QCoreApplication::translate("host::CommandLine", "Select objects:"));
+        const PickAnswer answer = m_picker(drawing);
+        m_picking = false;
+        m_commandLine->setWaitPrompt(QString());
+        return answer;
     }
     PickAnswer none;
     none.cancelled = true;
@@ -287,7 +356,7 @@ void Host::quit()
     if (!m_running)
         return;
     m_running = false;
-    stopScript();
+    stopScript(acad::ScriptEnd::Cancelled, QCoreApplication::translate("host::Commands", "The drawing host has ended."));
     m_drawings.clear();
     m_active.reset();
     emit drawingsChanged();

@@ -4,6 +4,7 @@
 // (ui/host_window.h) both work on this.
 #pragma once
 
+#include "acad/acad.h"
 #include "host/commands/command_line.h"
 #include "host/host_dialogs.h"
 #include "host/open_drawing.h"
@@ -59,10 +60,20 @@ public:
     // False while a script runs, a command waits for input or the user picks.
     bool isQuiescent() const;
     // Runs a script file line by line from the event loop.  Throws AcadError
-    // (FileError) when it cannot be read.
+    // (FileError) when it cannot be read or holds no text; the record below
+    // then says it was refused.
     void runScript(const QString &path);
     bool scriptRunning() const { return !m_scriptLines.empty() || m_scriptActive; }
-    void stopScript();
+    // Stops a running script; `end` and `message` go into its record.
+    void stopScript(acad::ScriptEnd end = acad::ScriptEnd::Cancelled, const QString &message = QString());
+    // The SCRIPT command could not start a script (no such file ...).
+    void scriptRefused(const QString &message);
+    // How the last script given to the SCRIPT command ended.  A script whose
+    // lines are all typed but whose last command still waits for input is
+    // running until that command ends (completed) or is cancelled.
+    const acad::ScriptRecord &lastScript() const { return m_scriptRecord; }
+    // The command line tells the host a command ended or was cancelled.
+    void commandEnded(bool cancelled);
     // Gives a running script one line's turn; the event loop calls this, and
     // so does a caller polling the busy state.
     void step();
@@ -80,6 +91,8 @@ public:
     PickAnswer pick(OpenDrawing &drawing);
     // Set by the window: lets the user pick objects of the drawing.
     void setInteractivePicker(std::function<PickAnswer(OpenDrawing &)> picker);
+    // True while a pick waits for the user.
+    bool picking() const { return m_picking; }
 
     // ---- window, dialogs, lifetime ----------------------------------------
 
@@ -104,13 +117,16 @@ signals:
 private:
     void scheduleStep();
     void endScriptStep();
+    void scriptLinesDone();
     friend class BusyScope;
 
     std::shared_ptr<HostDialogs> m_dialogs;
     std::vector<std::shared_ptr<OpenDrawing>> m_drawings;
     std::shared_ptr<OpenDrawing> m_active;
     std::unique_ptr<CommandLine> m_commandLine;
-    std::deque<QString> m_scriptLines;
+    std::deque<std::pair<long, QString>> m_scriptLines; // line number, text
+    acad::ScriptRecord m_scriptRecord;
+    bool m_scriptAwaitsCommand = false;
     bool m_scriptActive = false;
     std::weak_ptr<OpenDrawing> m_scriptStep; // the drawing whose step the script is
     bool m_stepScheduled = false;
@@ -118,6 +134,7 @@ private:
     int m_busyCount = 0;
     std::deque<PickAnswer> m_queuedPicks;
     std::function<PickAnswer(OpenDrawing &)> m_picker;
+    bool m_picking = false;
     HostWindow *m_window = nullptr;
     int m_newCount = 0;
     bool m_running = true;

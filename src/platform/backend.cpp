@@ -181,7 +181,15 @@ void QtBackend::sendKeys(const QString &keys, bool wait)
 void QtBackend::sendKeysTo(QWidget *window, const QString &keys, bool wait)
 {
     QPointer<QWidget> guard(window);
-    for (const KeyStroke &k : parseKeys(keys)) {
+    const QList<KeyStroke> strokes = parseKeys(keys);
+    QWidget *foreground = window ? window : QApplication::activeWindow();
+    if (KeyInput *input = keyInputOf(foreground)) {
+        input->typeKeys(strokes);
+        if (wait)
+            QCoreApplication::processEvents();
+        return;
+    }
+    for (const KeyStroke &k : strokes) {
         // Into the window's focused control, as the window system would.
         QWidget *target = nullptr;
         if (window && guard)

@@ -83,4 +83,19 @@ struct KeyStroke {
 // their literal text.
 QList<KeyStroke> parseKeys(const QString &keys);
 
+// A window that takes typed input on a path of its own, whichever of its
+// widgets has the focus (the drawing host's command line): keystrokes sent
+// to it go there, in order, none lost to a menu or another control.
+class KeyInput {
+public:
+    virtual ~KeyInput() = default;
+    virtual void typeKeys(const QList<KeyStroke> &keys) = 0;
+};
+
+// The window's own input path, if it has one.
+inline KeyInput *keyInputOf(QWidget *window)
+{
+    return window ? dynamic_cast<KeyInput *>(window->window()) : nullptr;
+}
+
 } // namespace platform

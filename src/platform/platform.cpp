@@ -93,6 +93,12 @@ void Platform::SendKeys(const QString &keys, bool wait)
     m_backend->sendKeysTo(m_desktop->foregroundWindow(), keys, wait);
 }
 
+void Platform::SendKeysTo(Hwnd window, const QString &keys, bool wait)
+{
+    QWidget *target = m_desktop->widgetOf(window);
+    m_backend->sendKeysTo(target ? target : m_desktop->foregroundWindow(), keys, wait);
+}
+
 bool Platform::AppActivate(const QString &title)
 {
     const Hwnd h = FindWindow(title);

@@ -79,6 +79,9 @@ public:
     void DoEvents();
     // Keystrokes to the foreground window (key-string notation).
     void SendKeys(const QString &keys, bool wait = true);
+    // Keystrokes to one window, wherever the focus is: a window with an
+    // input path of its own (KeyInput) takes them there.
+    void SendKeysTo(Hwnd window, const QString &keys, bool wait = true);
     // Activates the top-level window with this title, if there is one.
     bool AppActivate(const QString &title);
     // Starts a program with arguments without waiting for it.  The program

@@ -239,6 +239,13 @@ void ScriptedBackend::doEvents()
     QCoreApplication::processEvents();
 }
 
+void ScriptedBackend::sendKeysTo(QWidget *target, const QString &keys, bool wait)
+{
+    m_sentKeysTarget = target;
+    sendKeys(keys, wait);
+    m_sentKeysTarget = nullptr;
+}
+
 void ScriptedBackend::sendKeys(const QString &keys, bool)
 {
     m_sentKeys << keys;

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/vb.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -107,6 +108,8 @@ public:
     void onDoEvents(std::function<void()> f) { m_onDoEvents = std::move(f); }
     const QStringList &sentKeys() const { return m_sentKeys; }
     void onSendKeys(std::function<void(const QString &)> f) { m_onSendKeys = std::move(f); }
+    // The window the last keys were sent to (null: the foreground window).
+    QWidget *sentKeysTarget() const { return m_sentKeysTarget; }
     struct Started {
         QString program;
         QStringList arguments;
@@ -127,6 +130,7 @@ public:
     int showModal(QWidget &form) override;
     void doEvents() override;
     void sendKeys(const QString &keys, bool wait) override;
+    void sendKeysTo(QWidget *target, const QString &keys, bool wait) override;
     bool startDetached(const QString &program, const QStringList &arguments) override;
 
 private:
@@ -145,6 +149,7 @@ private:
     int m_doEvents = 0;
     std::function<void()> m_onDoEvents;
     QStringList m_sentKeys;
+    QPointer<QWidget> m_sentKeysTarget;
     std::function<void(const QString &)> m_onSendKeys;
     std::vector<Started> m_started;
     bool m_startResult = true;

@@ -234,11 +234,68 @@ TEST_F(HostCommands, ScriptStopsAtALineItDoesNotTake)
         EXPECT_FALSE(doc->Layers()->Item(QStringLiteral("A-DOOR"))->Freeze()) << message.toStdString();
         EXPECT_FALSE(cl().commandActive());
         EXPECT_FALSE(historyHas(QStringLiteral("a comment")));
+        const std::optional<acad::ScriptRecord> record = app->LastScript();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->end, acad::ScriptEnd::Stopped);
+        EXPECT_EQ(record->message, message);
+        if (n == 1) {
+            EXPECT_EQ(record->line, 2) << "the comment line counts";
+        }
     }
     cl().typeText(QStringLiteral("-LAYER\rFRZ\r"));
     EXPECT_TRUE(cl().commandActive());
     cl().typeText(QStringLiteral("F\rA-DOOR\r\r"));
     EXPECT_TRUE(doc->Layers()->Item(QStringLiteral("A-DOOR"))->Freeze());
+}
+
+// The host's record of each script its SCRIPT command was given: every one
+// counts (refused ones too), and it says how the run ended.  A script in
+// UTF-16 with its byte-order mark runs; a file of NUL bytes is no script.
+TEST_F(HostCommands, ScriptRecordSaysHowEachRunEnded)
+{
+    cl().setFiledia(0);
+    const QByteArray freeze = "-LAYER\r\nF\r\nA-DOOR\r\n\r\n";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (char c : freeze)
+        utf16.append(c).append('\0');
+    struct Case {
+        const char *label;
+        QByteArray bytes; // empty: no such file
+        const char *typedAfter;
+        acad::ScriptEnd end;
+    };
+    const std::vector<Case> cases = {
+        {"utf-8", freeze, nullptr, acad::ScriptEnd::Completed},
+        {"utf-16", utf16, nullptr, acad::ScriptEnd::Completed},
+        {"nul bytes", QByteArray(64, '\0'), nullptr, acad::ScriptEnd::Refused},
+        {"missing", QByteArray(), nullptr, acad::ScriptEnd::Refused},
+        {"left waiting, finished", "-LAYER\r\nT\r\nA-DOOR\r\n", "\r", acad::ScriptEnd::Completed},
+        {"left waiting, cancelled", "-LAYER\r\nT\r\nA-DOOR\r\n", "\x1b", acad::ScriptEnd::Cancelled},
+    };
+    long serial = app->LastScript()->serial;
+    int n = 0;
+    for (const Case &c : cases) {
+        doc->Layers()->Item(QStringLiteral("A-DOOR"))->setFreeze(false);
+        const QString file = path(QStringLiteral("rec%1.scr").arg(++n));
+        if (!c.bytes.isEmpty())
+            writeFile(QStringLiteral("rec%1.scr").arg(n), c.bytes);
+        cl().typeText(QStringLiteral("SCRIPT\r") + file + QStringLiteral("\r"));
+        waitQuiescent(200);
+        if (c.typedAfter) {
+            EXPECT_EQ(app->LastScript()->end, acad::ScriptEnd::Running) << c.label;
+            cl().typeText(QString::fromLatin1(c.typedAfter));
+        }
+        ASSERT_TRUE(waitQuiescent()) << c.label;
+        const acad::ScriptRecord record = *app->LastScript();
+        EXPECT_EQ(record.serial, ++serial) << c.label;
+        EXPECT_EQ(record.end, c.end) << c.label;
+        if (c.end == acad::ScriptEnd::Refused) {
+            EXPECT_TRUE(historyHas(record.message)) << c.label;
+        }
+        if (c.typedAfter == nullptr && c.end == acad::ScriptEnd::Completed) {
+            EXPECT_TRUE(doc->Layers()->Item(QStringLiteral("A-DOOR"))->Freeze()) << c.label;
+        }
+    }
 }
 
 } // namespace

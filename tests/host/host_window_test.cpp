@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTimer>
@@ -244,6 +246,37 @@ TEST_F(HostWindowTest, PickOnScreenByClickAndWindow)
     set->SelectOnScreen();
     EXPECT_FALSE(view()->picking());
     EXPECT_EQ(errorOf([&] { set->Count(); }), err::NoDocument);
+}
+
+// The history shows what is printed after it has filled (it keeps its
+// last thousand lines; a long script once left it blank for good), and the
+// prompt says what the host waits for during a pick.  Keys sent to the
+// window end the pick whatever has the focus.
+TEST_F(HostWindowTest, HistoryAndPromptFollowTheCommandLine)
+{
+    auto *history = window->findChild<QPlainTextEdit *>(QStringLiteral("CommandHistory"));
+    auto *prompt = window->findChild<QLabel *>(QStringLiteral("CommandPrompt"));
+    ASSERT_TRUE(history && prompt);
+    host::CommandLine &cl = hostPtr->commandLine();
+    for (int i = 0; i < 1500; ++i)
+        cl.print(QStringLiteral("line %1").arg(i));
+    cl.submit(QStringLiteral("REGEN"));
+    EXPECT_TRUE(history->toPlainText().endsWith(QStringLiteral("Regenerating model.")))
+        << history->toPlainText().right(80).toStdString();
+    EXPECT_TRUE(prompt->text().startsWith(QStringLiteral("Command:")));
+
+    auto set = app->ActiveDocument()->SelectionSets()->Add(QStringLiteral("cSet"));
+    QString during;
+    QTimer::singleShot(0, [&] {
+        during = prompt->text();
+        window->layoutTabs()->setFocus();
+        window->typeKeys(platform::parseKeys(QStringLiteral("{ESC}")));
+    });
+    set->SelectOnScreen();
+    EXPECT_TRUE(during.startsWith(QStringLiteral("Select objects:"))) << during.toStdString();
+    EXPECT_FALSE(view()->picking());
+    EXPECT_TRUE(prompt->text().startsWith(QStringLiteral("Command:")));
+    EXPECT_TRUE(hostPtr->isQuiescent());
 }
 
 TEST_F(HostWindowTest, ViewDrawsVisibleLayersInTheirColours)

@@ -96,10 +96,20 @@ void CommandLine::printCommandList()
         print(QStringLiteral("  ") + line);
 }
 
+void CommandLine::setWaitPrompt(const QString &prompt)
+{
+    if (m_waitPrompt == prompt)
+        return;
+    m_waitPrompt = prompt;
+    emit changed();
+}
+
 QString CommandLine::prompt() const
 {
     if (m_command)
         return m_command->prompt();
+    if (!m_waitPrompt.isEmpty())
+        return m_waitPrompt;
     return QCoreApplication::translate("host::CommandLine", "Command:");
 }
 
@@ -111,6 +121,7 @@ bool CommandLine::takesSpaces() const
 void CommandLine::print(const QString &line)
 {
     m_history << line;
+    ++m_printedTotal;
     if (m_history.size() > kHistoryLines)
         m_history.erase(m_history.begin(), m_history.begin() + (m_history.size() - kHistoryLines));
     emit changed();
@@ -204,8 +215,11 @@ void CommandLine::run(const QString &name)
 void CommandLine::reject(const QString &line)
 {
     print(line);
-    if (m_host.scriptRunning())
+    if (m_host.scriptRunning()) {
+        if (!m_rejected)
+            m_rejectMessage = line;
         m_rejected = true;
+    }
 }
 
 void CommandLine::stopScriptIfRejected()
@@ -215,12 +229,14 @@ void CommandLine::stopScriptIfRejected()
     m_rejected = false;
     if (m_command) {
         m_command.reset();
+        endStep();
         print(QCoreApplication::translate("host::CommandLine", "*Cancel*"));
     }
     if (m_host.scriptRunning()) {
         print(QCoreApplication::translate("host::CommandLine", "Script stopped."));
-        m_host.stopScript();
+        m_host.stopScript(acad::ScriptEnd::Stopped, m_rejectMessage);
     }
+    m_rejectMessage.clear();
     emit changed();
 }
 
@@ -229,6 +245,7 @@ void CommandLine::finishIfDone()
     if (m_command && m_command->done()) {
         m_command.reset();
         endStep();
+        m_host.commandEnded(false);
         emit changed();
     }
 }
@@ -244,13 +261,16 @@ void CommandLine::escape()
 {
     m_input.clear();
     const bool scripting = m_host.scriptRunning();
+    const bool hadCommand = static_cast<bool>(m_command);
     if (m_command || scripting) {
         m_command.reset();
         endStep();
         print(QCoreApplication::translate("host::CommandLine", "*Cancel*"));
     }
     if (scripting)
-        m_host.stopScript();
+        m_host.stopScript(acad::ScriptEnd::Cancelled, QCoreApplication::translate("host::CommandLine", "*Cancel*"));
+    else if (hadCommand)
+        m_host.commandEnded(true);
     emit changed();
 }
 

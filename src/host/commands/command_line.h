@@ -83,7 +83,13 @@ public:
 
     QString prompt() const;
     QString input() const { return m_input; }
+    // The last lines of the history (it keeps a thousand), and how many
+    // lines were ever printed: a view shows the lines since its last count.
     QStringList history() const { return m_history; }
+    qint64 printedTotal() const { return m_printedTotal; }
+    // What the host waits for outside any command (a pick: "Select
+    // objects:"); empty when it waits for nothing.  The prompt shows it.
+    void setWaitPrompt(const QString &prompt);
     bool commandActive() const { return static_cast<bool>(m_command); }
     bool takesSpaces() const;
 
@@ -121,6 +127,9 @@ private:
     QString m_lastCommand;
     QString m_input;
     QStringList m_history;
+    qint64 m_printedTotal = 0;
+    QString m_waitPrompt;
+    QString m_rejectMessage;
     bool m_afterCR = false;
     bool m_rejected = false;
     int m_filedia = 1;

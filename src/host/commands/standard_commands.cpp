@@ -73,8 +73,10 @@ private:
     void run(const QString &path)
     {
         if (!QFileInfo(path).isFile()) {
-            print(QCoreApplication::translate("host::Commands", "Cannot find script file \"%1\".").arg(path));
-            host().stopScript();
+            const QString message = QCoreApplication::translate("host::Commands", "Cannot find script file \"%1\".").arg(path);
+            print(message);
+            host().stopScript(acad::ScriptEnd::Stopped, message); // a script that ran this one
+            host().scriptRefused(message);
             return;
         }
         try {

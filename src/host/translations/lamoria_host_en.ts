@@ -150,6 +150,10 @@
         <source>Script stopped.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Select objects:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>host::Commands</name>
@@ -415,6 +419,14 @@
     </message>
     <message>
         <source>Nothing to redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a script: it holds no text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The drawing host has ended.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -150,6 +150,10 @@
         <source>Script stopped.</source>
         <translation>スクリプトを中止しました。</translation>
     </message>
+    <message>
+        <source>Select objects:</source>
+        <translation>オブジェクトを選択:</translation>
+    </message>
 </context>
 <context>
     <name>host::Commands</name>
@@ -416,6 +420,14 @@
     <message>
         <source>Nothing to redo</source>
         <translation>やり直す操作がありません</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a script: it holds no text.</source>
+        <translation>&quot;%1&quot; はスクリプトではありません: テキストがありません。</translation>
+    </message>
+    <message>
+        <source>The drawing host has ended.</source>
+        <translation>図面ホストが終了しました。</translation>
     </message>
 </context>
 <context>

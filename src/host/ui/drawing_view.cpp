@@ -913,7 +913,7 @@ void DrawingView::mousePressEvent(QMouseEvent *event)
         m_panStart = event->pos();
         return;
     }
-    if (!m_pick)
+    if (!picking())
         return;
     if (event->button() == Qt::RightButton) {
         endPick(false);
@@ -1098,9 +1098,10 @@ PickAnswer DrawingView::runPick()
 
 void DrawingView::endPick(bool cancelled)
 {
-    if (!m_pick)
+    if (!m_pick || m_pick->ended)
         return;
     m_pick->cancelled = cancelled;
+    m_pick->ended = true;
     if (m_pick->loop)
         m_pick->loop->quit();
 }

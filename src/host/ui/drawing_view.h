@@ -56,7 +56,9 @@ public:
     // Lets the user pick objects of the active space until Enter (or the
     // right button) ends the pick or Esc cancels it.
     PickAnswer runPick();
-    bool picking() const { return m_pick.has_value(); }
+    // True from the start of a pick until it is ended (the pick's caller
+    // may take a moment to come back for its answer).
+    bool picking() const { return m_pick.has_value() && !m_pick->ended; }
     // Ends a running pick (window closed, keys typed on the command line).
     void endPick(bool cancelled);
 
@@ -180,6 +182,7 @@ private:
         std::vector<EntityId> picked;
         std::unordered_set<EntityId> members;
         bool cancelled = false;
+        bool ended = false;
         QEventLoop *loop = nullptr;
         std::optional<QPoint> dragStart;
         QPoint dragNow;

@@ -5,6 +5,7 @@
 
 #include "host/ui/recent_files.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -49,14 +50,14 @@ CommandLineWidget::CommandLineWidget(Host &host, QWidget *parent) : QWidget(pare
 
 void CommandLineWidget::refresh()
 {
-    const QStringList lines = m_host.commandLine().history();
-    // The history keeps its last lines; show what was added since last time.
-    const qsizetype total = lines.size();
-    if (total < m_shownLines)
-        m_shownLines = 0;
-    for (qsizetype i = m_shownLines; i < total; ++i)
+    const CommandLine &cl = m_host.commandLine();
+    const QStringList lines = cl.history();
+    // The history keeps its last lines; show those printed since last time
+    // (all it keeps, when more came than it keeps).
+    const qint64 added = std::min<qint64>(cl.printedTotal() - m_shownLines, lines.size());
+    for (qsizetype i = lines.size() - added; i < lines.size(); ++i)
         m_history->appendPlainText(lines[i]);
-    m_shownLines = total;
+    m_shownLines = cl.printedTotal();
     m_prompt->setText(m_host.commandLine().prompt() + QLatin1Char(' ') + m_host.commandLine().input()
                       + QChar(0x2581));
 }
@@ -194,6 +195,8 @@ HostWindow::HostWindow(Host &host) : m_host(host)
         raise();
         activateWindow();
         m_host.commandLine().print(tr("Select objects: (pick or drag a window, Enter ends, Esc cancels)"));
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close(); // a menu left open would take the pick's keys
         return m_view->runPick();
     });
 
@@ -597,6 +600,17 @@ void HostWindow::dropEvent(QDropEvent *event)
 {
     if (event->mimeData()->hasUrls() && openDropped(event->mimeData()->urls()))
         event->acceptProposedAction();
+}
+
+void HostWindow::typeKeys(const QList<platform::KeyStroke> &keys)
+{
+    // Keys sent to the host are typed on its command line whatever has the
+    // focus, as if typed there: a menu left open or a focused tab bar
+    // takes none of them.
+    for (const platform::KeyStroke &k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+        m_commandLine->handleKey(&press);
+    }
 }
 
 void HostWindow::keyPressEvent(QKeyEvent *event)

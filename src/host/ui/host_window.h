@@ -10,6 +10,8 @@
 
 #include <QList>
 #include <QMainWindow>
+
+#include "platform/backend.h"
 #include <QUrl>
 
 #include <functional>
@@ -50,14 +52,18 @@ private:
     Host &m_host;
     QPlainTextEdit *m_history;
     QLabel *m_prompt;
-    qsizetype m_shownLines = 0;
+    qint64 m_shownLines = 0; // lines of the history shown, of all ever printed
 };
 
-class HostWindow : public QMainWindow {
+class HostWindow : public QMainWindow, public platform::KeyInput {
     Q_OBJECT
 public:
     explicit HostWindow(Host &host);
     ~HostWindow() override;
+
+    // Keystrokes sent to the host (platform::KeyInput): typed on its
+    // command line, Esc ending a pick or the running command.
+    void typeKeys(const QList<platform::KeyStroke> &keys) override;
 
     DrawingView *view() const { return m_view; }
     CommandLineWidget *commandLine() const { return m_commandLine; }

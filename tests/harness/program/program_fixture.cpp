@@ -96,6 +96,13 @@ app::Program &ProgramFixture::startProgram(int tiling)
 void ProgramFixture::deliverSentKeys()
 {
     ui().onSendKeys([this](const QString &keys) {
+        // To the window they were sent to, else the foreground window; a
+        // window with an input path of its own takes them there.
+        QWidget *target = ui().sentKeysTarget();
+        if (platform::KeyInput *input = platform::keyInputOf(target ? target : desktop().foregroundWindow())) {
+            input->typeKeys(platform::parseKeys(keys));
+            return;
+        }
         for (const platform::KeyStroke &k : platform::parseKeys(keys)) {
             QWidget *window = desktop().foregroundWindow();
             if (!window)

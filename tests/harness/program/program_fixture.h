@@ -75,9 +75,10 @@ protected:
     // The settings file of the program folder.
     QString iniPath() const;
 
-    // From now on keystrokes the program sends (Platform::SendKeys) arrive
-    // as key events at the foreground window, as on a desktop: after
-    // SetForegroundWindow on the host window, its command line types them.
+    // From now on keystrokes the program sends (Platform::SendKeys,
+    // SendKeysTo) arrive as on a desktop: at the window they were sent to,
+    // else the foreground window; the host window types them on its
+    // command line whatever has its focus.
     void deliverSentKeys();
 
     static QString tilingQuestion();
