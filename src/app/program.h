@@ -166,6 +166,11 @@ public:
     platform::Hwnd gAcadHwnd = 0;
     bool gDocNotFound = false;
     bool gScriptRunning = false;
+    // How many waits for the drawing host are open (app/host_wait.h): a
+    // pick or a script the host does for the strip.  Activation changes
+    // are not acted on meanwhile, as while a script runs.
+    int gHostWaits = 0;
+    bool waitingForHost() const { return gScriptRunning || gHostWaits > 0; }
 
     // ---- layer snapshot ------------------------------------------------
     LayersState gLayersState;

@@ -64,7 +64,7 @@ void Program::pu_subRestoreWndProc()
 long Program::pu_fun_lWndProc(platform::Hwnd hwnd, long msg, long wParam, long lParam)
 {
     try {
-        if (msg == kWM_ACTIVATEAPP && !gScriptRunning) {
+        if (msg == kWM_ACTIVATEAPP && !waitingForHost()) {
             FrmMain &f = *m_frmMain;
             if (wParam != 0) {
                 QString sFullName;
@@ -176,7 +176,7 @@ void Program::pr_subTakeHandedOver()
     if (m_ended || m_handedOver.empty())
         return;
     // Not in the middle of the start-up or of a script: later.
-    if (m_loading || gScriptRunning) {
+    if (m_loading || waitingForHost()) {
         QTimer::singleShot(kRetryMs, this, [this] { pr_subTakeHandedOver(); });
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "app/program.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -83,8 +85,21 @@ void FrmScriptExecute::pu_subShow(bool &bCancel, const QString &sHaederFullPath,
     m_changed = {};
     const std::array<QPlainTextEdit *, 3> boxes{TxtHeader, TxtScript, TxtFooter};
     for (size_t i = 0; i < boxes.size(); ++i) {
-        if (!platform::fs::FileExists(m_paths[i]))
+        if (!platform::fs::FileExists(m_paths[i])) {
+            // Header and footer are kept only in their files, which the
+            // program does not make: while one is missing its box takes no
+            // text the user would lose, and says which file to make.
+            if (i != 1) {
+                const QString name = QFileInfo(m_paths[i]).fileName();
+                boxes[i]->setReadOnly(true);
+                boxes[i]->setPlaceholderText(
+                    (i == 0 ? QStringLiteral("ﾍｯﾀﾞｰ") : QStringLiteral("ﾌｯﾀｰ"))
+                    + QStringLiteral("を使うには、プログラムフォルダに「") + name
+                    + QStringLiteral("」を作成してください。"));
+                boxes[i]->setToolTip(QDir::toNativeSeparators(m_paths[i]));
+            }
             continue;
+        }
         const std::optional<QString> text = platform::fs::ReadAllText(m_paths[i]);
         if (text && !text->isEmpty())
             boxes[i]->setPlainText(forBox(*text));

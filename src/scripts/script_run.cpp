@@ -6,14 +6,14 @@
 #include "scripts/scripts.h"
 
 #include "app/frm_main.h"
+#include "app/host_wait.h"
 #include "app/program.h"
 #include "lists/list_fill.h"
 #include "lists/undo_steps.h"
 
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QPushButton>
-#include <QThread>
+
+#include <optional>
 
 namespace scripts {
 
@@ -69,54 +69,30 @@ private:
     ScriptPage &m_page;
 };
 
-// The main window takes no input while the host runs a script; the host
-// window stays usable, so a script that leaves a command waiting can be
-// finished or cancelled there.
-class MainWindowLock {
-public:
-    explicit MainWindowLock(app::Program &p) : m_window(&p.frmMain()), m_was(m_window->isEnabled())
-    {
-        m_window->setEnabled(false);
-    }
-    ~MainWindowLock()
-    {
-        if (m_window)
-            m_window->setEnabled(m_was);
-    }
-    MainWindowLock(const MainWindowLock &) = delete;
-    MainWindowLock &operator=(const MainWindowLock &) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-    bool m_was;
-};
-
-// Until the host is idle.  Each poll lets a running script take one more
-// line; between bursts of polls pending events run (the host window's
-// input among them) and, while the host stays busy, the program rests a
-// little so a command waiting for the user does not keep a core busy.
-void waitUntilQuiescent(app::Program &p)
+// What became of the script the keystrokes started, by the host's record of
+// its scripts: anything but a run to its end is an error of the run.
+void checkScriptRan(const std::optional<acad::ScriptRecord> &before,
+                    const std::optional<acad::ScriptRecord> &after)
 {
-    constexpr qint64 kBurstMs = 20;
-    constexpr unsigned long kRestMs = 10;
-    MainWindowLock lock(p);
-    for (;;) {
-        QElapsedTimer burst;
-        burst.start();
-        do {
-            const acad::StatePtr state = p.gAcadApp->GetAcadState();
-            if (!state)
-                throw acad::AcadError(kObjectNotSet, QStringLiteral("Object variable not set"));
-            if (state->IsQuiescent())
-                return;
-        } while (burst.elapsed() < kBurstMs);
-        p.DoEvents();
-        if (p.hasEnded())
-            return;
-        const acad::StatePtr state = p.gAcadApp->GetAcadState();
-        if (state && state->IsQuiescent())
-            return;
-        QThread::msleep(kRestMs);
+    if (!before || !after)
+        return; // a host without a record: taken as run, as before
+    if (after->serial == before->serial)
+        throw acad::AcadError(acad::err::Busy,
+                              QStringLiteral("図面ホストでスクリプトが開始されませんでした。"));
+    switch (after->end) {
+    case acad::ScriptEnd::Completed:
+    case acad::ScriptEnd::Running:
+        return;
+    case acad::ScriptEnd::Refused:
+        throw acad::AcadError(acad::err::FileError,
+                              QStringLiteral("図面ホストがスクリプトを実行できませんでした。") + after->message);
+    case acad::ScriptEnd::Stopped:
+        throw acad::AcadError(acad::err::InvalidInput,
+                              QStringLiteral("スクリプトは %1 行目で止まりました。").arg(after->line)
+                                  + after->message);
+    case acad::ScriptEnd::Cancelled:
+        throw acad::AcadError(acad::err::InvalidInput,
+                              QStringLiteral("スクリプトは途中で中止されました。"));
     }
 }
 
@@ -138,9 +114,18 @@ void pu_subExecuteScript(app::Program &p, bool &bCancel, const QString &sScriptP
         p.gAcadApp->Update();
         const QString joined = appFile(p, kJoinedPrefix + kScriptFile);
         pr_subJoinFiles(joined, paths);
-        p.platform().SendKeys(QStringLiteral("{ESC}{ESC}filedia\r0\rscript\r") + literalKeys(joined) +
-                              QStringLiteral("\r"));
-        waitUntilQuiescent(p);
+        // The keys go to the host's command line whichever window has the
+        // focus; the strip waits, disabled, until the host is idle again.
+        app::HostWait wait(p, app::wait_text::kScript);
+        const std::optional<acad::ScriptRecord> before = p.gAcadApp->LastScript();
+        p.platform().SendKeysTo(p.gAcadHwnd, QStringLiteral("{ESC}{ESC}filedia\r0\rscript\r")
+                                                 + literalKeys(joined) + QStringLiteral("\r"));
+        app::waitUntilHostIdle(p);
+        if (p.hasEnded()) {
+            bCancel = true;
+            return;
+        }
+        checkScriptRan(before, p.gAcadApp->LastScript());
     } catch (const std::exception &e) {
         p.ErrorBox(QStringLiteral("pu_subExecuteScript"), e);
         // The script did not run (whole): callers must not go on as after a

@@ -1,5 +1,6 @@
 #include "tools/frm_get_acad_selection_set.h"
 #include "app/frm_main.h"
+#include "app/host_wait.h"
 #include "app/program.h"
 #include "lists/acad_checks.h"
 #include "tools/form_twips.h"
@@ -219,6 +220,8 @@ void FrmGetAcadSelectionSet::pr_subSelect()
     };
 
     if (OptWindow->isChecked()) {
+        // The strip waits, disabled, until the pick ends in the host.
+        const app::HostWait wait(m_p, app::wait_text::kPick);
         m_p.SetForegroundWindow(m_p.gAcadHwnd);
         Filter filter;
         addAttributes(filter);

@@ -70,7 +70,31 @@ bool FrmGetLayer::pu_fun_bShow(app::Program &p, QString &sLayerName)
 
 void FrmGetLayer::OKButton_Click()
 {
-    msLayerName = CboLayer->currentText();
+    // A typed name is taken when it names a layer of the list: as typed, or
+    // in the letter case the layer has when only one layer matches that
+    // way.  Anything else is refused here, before any object is moved.
+    const QString typed = CboLayer->currentText();
+    int found = CboLayer->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found < 0) {
+        for (int i = 0; i < CboLayer->count(); ++i) {
+            if (CboLayer->itemText(i).compare(typed, Qt::CaseInsensitive) != 0)
+                continue;
+            if (found >= 0) {
+                found = -1; // more than one: the user must pick
+                break;
+            }
+            found = i;
+        }
+    }
+    if (found < 0) {
+        m_p.MsgBox(typed.isEmpty() ? QStringLiteral("移動先の画層を選んでください。")
+                                   : QStringLiteral("画層「") + typed
+                                         + QStringLiteral("」は図面にありません。\r\n一覧から選んでください。"),
+                   platform::vbOKOnly + platform::vbExclamation);
+        CboLayer->setFocus();
+        return;
+    }
+    msLayerName = CboLayer->itemText(found);
     mbResult = true;
     hide();
 }

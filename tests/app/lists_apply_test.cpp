@@ -191,6 +191,33 @@ TEST_F(ListsApply, LayerDeletedAfterSnapshot)
     EXPECT_EQ(off(), L({"0", "P"}));
 }
 
+// The drawing closed in the host since the lists were filled: the mode's
+// own procedure reports it (the undo bracket around it does not), then the
+// apply button is disabled and the snapshot read again, as after any apply.
+class ListsApplyClosed : public ListsApply, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ListsApplyClosed, DrawingClosedInTheHost)
+{
+    const char *procs[] = {"pu_subUpdateDWG_ON_OFF", "pu_subUpdateDWG_Freeze",     "pu_subUpdateDWG_Lock",
+                           "pu_subUpdateDWG_Plot",   "pu_subUpdateDWG_NowFreeze", "pu_subUpdateDWG_NewFreeze"};
+    const int mode = GetParam();
+    startFour();
+    chooseMode(mode);
+    harness::click(*f().CmdMoveOFF_ALL);
+    ASSERT_TRUE(f().CmdListDWG->isEnabled());
+    m_host->close(m_host->activeDrawing().get());
+    ui().expectMsgBox()
+        .textContains(QStringLiteral("エラーが %1 で発生しました。").arg(QLatin1String(procs[mode])))
+        .style(vbOKOnly + vbCritical);
+    ui().expectMsgBox().textContains(QStringLiteral("エラーが pu_fun_lnAcad_Layers_Count で発生しました。"));
+    ui().expectMsgBox().textContains(QStringLiteral("エラーが pu_subAcadGetLayersState で発生しました。"));
+    harness::click(*f().CmdListDWG);
+    EXPECT_FALSE(f().CmdListDWG->isEnabled());
+    EXPECT_EQ(program().gLayersState.UBound(), 0) << "the old snapshot is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(ListsApply, ListsApplyClosed, ::testing::Range(0, 6));
+
 // The current-viewport mode needs a floating viewport's model space: with
 // the model tab, or paper space, active only the message comes.
 TEST_F(ListsApply, CurrentViewportModeNeedsViewportModelSpace)

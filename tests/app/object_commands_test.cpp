@@ -224,6 +224,7 @@ struct FailCase {
     const char *target;     // typed in the target-layer dialog
     long number;
     const char *description;
+    bool goneMeanwhile = false; // the target renamed in the host while the dialog is open
 };
 
 class ObjectCommandErrors : public ObjectCommands, public ::testing::WithParamInterface<FailCase> {};
@@ -239,8 +240,16 @@ TEST_P(ObjectCommandErrors, StopsAtTheFailingObject)
     start({QStringLiteral("A-DOOR"), QStringLiteral("LOCKED")});
     const QString proc = c.move ? QStringLiteral("CmdTool_Move_Click") : QStringLiteral("CmdTool_ByLayer_Click");
     expectQuestion(5, c.move ? kMoveSentence : kByLayerSentence, vbOK);
-    if (c.move)
+    if (c.move && c.goneMeanwhile) {
+        const QString target = QString::fromUtf8(c.target);
+        ui().onForm(QStringLiteral("frmGetLayer"), [this, target](QWidget &w) {
+            harness::choose(*harness::findAs<QComboBox>(w, QStringLiteral("CboLayer")), target);
+            program().gAcadDoc->Layers()->Item(target)->setName(QStringLiteral("RENAMED-MEANWHILE"));
+            harness::click(w, QStringLiteral("OKButton"));
+        });
+    } else if (c.move) {
         chooseLayer(QString::fromUtf8(c.target), true);
+    }
     ui().expectMsgBox(objectstest::errorText(proc, c.number, QString::fromUtf8(c.description)),
                       vbOKOnly + vbCritical, vbOK);
     run(c.move ? f().CmdTool_Move : f().CmdTool_ByLayer);
@@ -262,9 +271,53 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailCase{"ByLayerOnLockedLayer", false, "", acad::err::OnLockedLayer, "On locked layer"},
         FailCase{"MoveOffLockedLayer", true, "0", acad::err::OnLockedLayer, "On locked layer"},
-        FailCase{"MoveToLayerThatDoesNotExist", true, "NO-SUCH-LAYER", acad::err::KeyNotFound,
-                 "Key not found"}),
+        FailCase{"MoveToLayerGoneSinceTheSnapshot", true, "EMPTY", acad::err::KeyNotFound, "Key not found",
+                 true}),
     [](const ::testing::TestParamInfo<FailCase> &i) { return std::string(i.param.label); });
+
+// A name typed in the target-layer dialog is taken when it names a layer
+// of the list, as typed or in the one layer's own letter case; anything
+// else is refused in the dialog, which stays open, before any object moves.
+TEST_F(ObjectCommands, TypedTargetNamesAreCheckedInTheDialog)
+{
+    struct Case {
+        const char *typed;
+        const char *refusal; // null: taken
+        const char *movedTo;
+    };
+    const Case cases[] = {
+        {"EMPTY", nullptr, "EMPTY"},
+        {"empty", nullptr, "EMPTY"},
+        {"NO-SUCH-LAYER", "画層「NO-SUCH-LAYER」は図面にありません。\r\n一覧から選んでください。", nullptr},
+        {"", "移動先の画層を選んでください。", nullptr},
+    };
+    start({QStringLiteral("A-DOOR")});
+    QString current = QStringLiteral("A-DOOR"); // where the four objects are
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        bool stayedOpen = false;
+        ui().onForm(QStringLiteral("frmGetLayer"), [&, typed](QWidget &w) {
+            auto *cbo = harness::findAs<QComboBox>(w, QStringLiteral("CboLayer"));
+            harness::type(*cbo, typed);
+            harness::click(w, QStringLiteral("OKButton"));
+            stayedOpen = w.isVisible();
+            if (stayedOpen)
+                harness::click(w, QStringLiteral("CancelButton"));
+        });
+        expectQuestion(4, kMoveSentence, vbOK);
+        if (c.refusal)
+            ui().expectMsgBox(QString::fromUtf8(c.refusal), vbOKOnly + vbExclamation, vbOK);
+        else
+            ui().expectMsgBox(kMoveDone, vbOKOnly + vbInformation, vbOK);
+        run(f().CmdTool_Move);
+        EXPECT_EQ(stayedOpen, c.refusal != nullptr) << c.typed;
+        if (c.movedTo) {
+            current = QString::fromUtf8(c.movedTo);
+            setOnList({current});
+        }
+        EXPECT_EQ(layerOf("102"), current) << c.typed;
+    }
+}
 
 // Both commands' changes read back by an independent reader: ByLayer clears
 // the true colour as well.

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace platform;
 using harness::readBytes;
@@ -305,6 +306,30 @@ TEST_F(Scripts, DrawingKeywords)
     harness::click(button(0));
 }
 
+// A header or footer file that does not exist keeps nothing typed in its
+// box: the box takes no typing and says which file to make; a box whose
+// file exists takes edits.
+TEST_F(Scripts, MissingHeaderOrFooterBoxSaysWhichFileToMake)
+{
+    writeFile(QStringLiteral("t.txt"), "-LAYER\r\nLOCK\r\n<LAYER>\r\n\r\n");
+    writeFile(QStringLiteral("SCRIPT_FOOTER.txt"), "");
+    writeIni(QStringLiteral("[Script]\r\nChkScript0=1\r\nTxtScriptFile0={A}t.txt\r\n"));
+    startDrawing();
+    ui().onForm(QStringLiteral("frmScriptExecute"), [&](QWidget &w) {
+        scripts::FrmScriptExecute &d = preview(w);
+        EXPECT_TRUE(d.TxtHeader->isReadOnly());
+        EXPECT_TRUE(d.TxtHeader->placeholderText().contains(QStringLiteral("「SCRIPT_HEADER.txt」を作成してください")))
+            << d.TxtHeader->placeholderText().toStdString();
+        EXPECT_FALSE(d.TxtFooter->isReadOnly());
+        EXPECT_TRUE(d.TxtFooter->placeholderText().isEmpty());
+        EXPECT_FALSE(d.TxtScript->isReadOnly());
+        harness::type(*d.TxtHeader, QStringLiteral("ZOOM\n"));
+        EXPECT_TRUE(d.TxtHeader->toPlainText().isEmpty());
+        harness::click(*d.CmdCancel);
+    });
+    harness::click(button(0));
+}
+
 // Without header and footer the joined file is the generated script; an
 // edit in the empty header box is saved nowhere; an edit of the body is
 // what runs; an empty generated script shows an empty middle box.
@@ -420,9 +445,14 @@ TEST_F(Scripts, BadInput)
     harness::click(button(0));
 
     // The host stops the script at the line it does not know, with its own
-    // message; the program does not wait for the rest.
+    // message; the program does not wait for the rest, and says the script
+    // stopped (never that it was done).
     ui().onForm(QStringLiteral("frmScriptExecute"), [](QWidget &w) { harness::click(*preview(w).CmdExecute); });
-    ui().expectMsgBox(kDone, vbOKOnly + vbInformation, vbOK);
+    ui().expectMsgBox(liststest::ListsFixture::errorText(
+                          QStringLiteral("pu_subExecuteScript"), acad::err::InvalidInput,
+                          QStringLiteral("スクリプトは 5 行目で止まりました。"
+                                         "Unknown command \"NOSUCHCOMMAND\".  Press F1 for help.")),
+                      vbOKOnly + vbCritical, vbOK);
     harness::click(button(1));
     EXPECT_TRUE(drawing().layerLocked(layerId(QStringLiteral("A-1"))));
     EXPECT_FALSE(drawing().layerLocked(layerId(QStringLiteral("A-2"))));
@@ -444,22 +474,26 @@ TEST_F(Scripts, WaitEndsWhenTheUserFinishesInTheHost)
     harness::clickItem(*f().LstOFF, QStringLiteral("A-1"));
     harness::click(*f().CmdMoveON);
     deliverSentKeys();
-    int waits = 0;
-    bool disabled = true;
-    ui().onDoEvents([&] {
-        if (!m_host->commandLine().commandActive() || m_host->scriptRunning())
+    bool pressed = false;
+    bool disabled = false;
+    const long serial = m_host->lastScript().serial;
+    // Once the script's lines are typed and -LAYER waits, the user presses
+    // Enter in the host window: -LAYER ends, and so does the wait.
+    QObject::connect(&m_host->commandLine(), &host::CommandLine::changed, m_host.get(), [&] {
+        if (pressed || m_host->lastScript().serial == serial || !m_host->commandLine().commandActive()
+            || m_host->scriptRunning())
             return;
-        disabled = disabled && !f().isEnabled();
-        if (++waits == 3) {
-            // The user presses Enter in the host window: -LAYER ends.
+        pressed = true;
+        disabled = !f().isEnabled();
+        QTimer::singleShot(0, m_host.get(), [this] {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             QCoreApplication::sendEvent(m_host->window(), &enter);
-        }
+        });
     });
     ui().onForm(QStringLiteral("frmScriptExecute"), [](QWidget &w) { harness::click(*preview(w).CmdExecute); });
     ui().expectMsgBox(kDone, vbOKOnly + vbInformation, vbOK);
     harness::click(button(0));
-    EXPECT_EQ(waits, 3);
+    EXPECT_TRUE(pressed);
     EXPECT_TRUE(disabled);
     EXPECT_TRUE(f().isEnabled());
     EXPECT_TRUE(drawing().layerLocked(layerId(QStringLiteral("A-1"))));
