@@ -14,7 +14,7 @@
 class QuietBackend : public platform::UiBackend {
 public:
     int boxes = 0;
-    int messageBox(const QString &prompt, int style, const QString &) override
+    int messageBox(QWidget *, const QString &prompt, int style, const QString &) override
     {
         ++boxes;
         std::fprintf(stderr, "box: %s\n", qPrintable(prompt.left(80)));
@@ -25,7 +25,7 @@ public:
             return platform::vbYes;
         return platform::vbOK;
     }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    std::optional<QString> inputBox(QWidget *, const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
     }

@@ -36,7 +36,7 @@ class BenchBackend : public QuietBackend {
 public:
     QString inputAnswer;
     std::function<void(QWidget &)> onForm;
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    std::optional<QString> inputBox(QWidget *, const QString &, const QString &, const QString &) override
     {
         return inputAnswer;
     }

@@ -34,13 +34,13 @@ namespace {
 // automatic selection, the first layer of the target-layer combo.
 class ToolsBackend : public QuietBackend {
 public:
-    int messageBox(const QString &prompt, int style, const QString &title) override
+    int messageBox(QWidget *owner, const QString &prompt, int style, const QString &title) override
     {
         if ((style & 7) == platform::vbOKCancel) {
             ++boxes;
             return platform::vbOK;
         }
-        return QuietBackend::messageBox(prompt, style, title);
+        return QuietBackend::messageBox(owner, prompt, style, title);
     }
     int showModal(QWidget &form) override
     {

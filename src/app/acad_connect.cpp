@@ -91,19 +91,47 @@ void Program::pu_subAcadConnect(bool &bAbort)
     const int answer = MsgBox(tilingQuestion(), platform::vbYesNoCancel + platform::vbQuestion);
     if (answer == platform::vbYes) {
         const QRect area = m_platform.workArea();
-        const int band = static_cast<int>(std::lround(780.0 / twipsPerPixelY()));
+        // The host below the strip's full view, not below its small one: the
+        // strip stays above the host, and no height of it may cover the
+        // host's menu bar and drawing tabs.
+        m_frmMain->setTop(0);
+        m_frmMain->setLeft(0);
+        const int band = m_frmMain->outerRectAt(FrmMain::kFullHeight).height();
         step([&] { gAcadApp->setWindowState(1); });
         step([&] { gAcadApp->setWidth(area.width()); });
         step([&] { gAcadApp->setHeight(area.height() - band); });
         step([&] { gAcadApp->setWindowTop(band); });
         step([&] { gAcadApp->setWindowLeft(0); });
-        m_frmMain->setTop(0);
-        m_frmMain->setLeft(0);
     } else if (answer == platform::vbNo) {
         step([&] { gAcadApp->setWindowState(3); });
     }
     step([&] { gAcadApp->setVisible(true); });
+    // Above the host's window, whatever the answer, so that a click into the
+    // drawing does not bury the strip; and only above it, not above every
+    // other application.
+    m_platform.KeepAbove(mainHwnd(), gAcadHwnd);
+    if (answer == platform::vbNo || (answer != platform::vbYes && m_platform.IsZoomed(gAcadHwnd)))
+        pr_subKeepHostBarsClear();
     pu_subReloadDrawing();
+}
+
+void Program::pr_subKeepHostBarsClear()
+{
+    // The maximised host's menu bar and drawing tabs lie between the top of
+    // the work area and the top of its drawing area (its new size may not
+    // have arrived yet: the bars keep theirs); the small strip placed over
+    // them (by its saved position) moves down onto the drawing area.
+    if (!gAcadHwnd)
+        return;
+    const QRect host = m_platform.workArea();
+    const QRect drawing = m_platform.DocumentRect(gAcadHwnd, true);
+    if (host.isEmpty() || drawing.isEmpty() || drawing.top() <= host.top())
+        return;
+    const QRect bars(host.left(), host.top(), host.width(), drawing.top() - host.top());
+    const QRect strip = m_frmMain->outerRectAt(FrmMain::kSmallHeight);
+    if (!strip.intersects(bars))
+        return;
+    m_frmMain->setTop(static_cast<int>(std::lround(drawing.top() * twipsPerPixelY())));
 }
 
 void Program::pu_subGetActiveDocument()

@@ -10,6 +10,7 @@
 // window manager draws around it.
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -62,6 +63,10 @@ public:
     enum WindowStates { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
     int WindowState() const;
     QString Caption() const { return windowTitle(); }
+    // The window's outer rectangle on the screen in pixels as it is at the
+    // height `heightTwips`: the frame the window system drew, or before it
+    // drew one, the design's allowance.
+    QRect outerRectAt(int heightTwips) const;
     void setCaption(const QString &caption) { setWindowTitle(caption); }
 
     // ---- handlers and procedures ---------------------------------------

@@ -91,6 +91,14 @@ void FrmMain::setHeight(int twips)
     Form_Resize();
 }
 
+QRect FrmMain::outerRectAt(int heightTwips) const
+{
+    const QRect frame = frameGeometry();
+    const int nonClient = frame.height() > height() ? frame.height() - height() : toPxY(kNonClientHeight);
+    const int client = std::max(1, toPxY(heightTwips - kNonClientHeight));
+    return QRect(frame.topLeft(), QSize(frame.width(), client + nonClient));
+}
+
 int FrmMain::Width() const { return toTwX(width()) + kNonClientWidth; }
 
 void FrmMain::setWidth(int twips)

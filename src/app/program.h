@@ -88,6 +88,8 @@ public:
     // ---- connection (drawing host) ---------------------------------------
     bool pu_fun_bGetAcadApp(bool &bCancelled, QString &sError);
     void pu_subAcadConnect(bool &bAbort);
+    // The small strip off the maximised host's menu bar and drawing tabs.
+    void pr_subKeepHostBarsClear();
     void pu_subGetActiveDocument();
     // Before a command works on the drawing read last: true when it still
     // works.  When it does not (closed in the host), everything is read

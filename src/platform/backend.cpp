@@ -83,9 +83,11 @@ private:
 
 } // namespace
 
-int QtBackend::messageBox(const QString &prompt, int style, const QString &title)
+int QtBackend::messageBox(QWidget *owner, const QString &prompt, int style, const QString &title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    // Owned by the window it speaks for, whichever window is active: the
+    // window system keeps it above that window and it opens over it.
+    QMessageBox box(owner);
     box.setWindowTitle(title);
     // A title and, where Esc answers, a close button: nothing to minimise
     // or maximise.
@@ -119,10 +121,10 @@ int QtBackend::messageBox(const QString &prompt, int style, const QString &title
     return answer ? answer : (esc ? esc : def);
 }
 
-std::optional<QString> QtBackend::inputBox(const QString &prompt, const QString &title,
+std::optional<QString> QtBackend::inputBox(QWidget *owner, const QString &prompt, const QString &title,
                                            const QString &defaultText)
 {
-    QInputDialog dialog(QApplication::activeWindow());
+    QInputDialog dialog(owner);
     dialog.setWindowTitle(title);
     keepAboveTopMost(dialog);
     dialog.setLabelText(toDisplayLines(prompt));

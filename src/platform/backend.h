@@ -22,10 +22,12 @@ class UiBackend {
 public:
     virtual ~UiBackend() = default;
 
-    // A message box; returns the answer code (vbOK, vbYes, ...).
-    virtual int messageBox(const QString &prompt, int style, const QString &title) = 0;
-    // An input box; nothing when the user cancels.
-    virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
+    // A message box owned by `owner` (the window it speaks for: placed over
+    // it and kept above it; null: no window of the program is shown, the
+    // box stands on its own); returns the answer code (vbOK, vbYes, ...).
+    virtual int messageBox(QWidget *owner, const QString &prompt, int style, const QString &title) = 0;
+    // An input box owned as a message box is; nothing when the user cancels.
+    virtual std::optional<QString> inputBox(QWidget *owner, const QString &prompt, const QString &title,
                                             const QString &defaultText) = 0;
     // The open-file dialog; the chosen file's full path, "" on cancel.
     virtual QString openFileDialog(QWidget *owner, const FileFilters &filters,
@@ -53,8 +55,8 @@ public:
 // The real thing: QMessageBox, a small input dialog, QFileDialog, exec().
 class QtBackend : public UiBackend {
 public:
-    int messageBox(const QString &prompt, int style, const QString &title) override;
-    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+    int messageBox(QWidget *owner, const QString &prompt, int style, const QString &title) override;
+    std::optional<QString> inputBox(QWidget *owner, const QString &prompt, const QString &title,
                                     const QString &defaultText) override;
     QString openFileDialog(QWidget *owner, const FileFilters &filters,
                            const QString &initialFolder, const QString &title) override;

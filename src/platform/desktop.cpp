@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -75,8 +76,10 @@ void Desktop::forget(QObject *o)
     const auto it = m_byWidget.find(o);
     if (it == m_byWidget.end())
         return;
-    m_entries.remove(it.value());
+    const Hwnd h = it.value();
+    m_entries.remove(h);
     m_byWidget.erase(it);
+    std::erase(m_stack, h);
 }
 
 QWidget *Desktop::widgetOf(Hwnd h) const
@@ -127,6 +130,7 @@ bool Desktop::SetTopMost(Hwnd h)
     }
     w->show();
     w->raise();
+    raiseInStack(h);
     return true;
 }
 
@@ -134,6 +138,145 @@ bool Desktop::IsTopMost(Hwnd h) const
 {
     const Entry *e = entry(h);
     return e && e->topMost;
+}
+
+bool Desktop::KeepAbove(Hwnd h, Hwnd below)
+{
+    Entry *e = entry(h);
+    QWidget *under = widgetOf(below);
+    if (!e || (below && !under) || h == below)
+        return false;
+    // No circle: `below` must not be kept above `h` itself.
+    for (Hwnd b = below; b; b = keptAbove(b))
+        if (b == h)
+            return false;
+    e->above = below;
+    QWidget *w = e->widget;
+    if (m_source == ActivationSource::Qt) {
+        // The window system reads the relation when the window is mapped: a
+        // shown window is mapped again.
+        const bool visible = w->isVisible();
+        const QPoint pos = w->pos();
+        const bool positioned = w->testAttribute(Qt::WA_Moved) || visible;
+        if (visible)
+            w->hide();
+        // X11 window managers keep only a dialog (or a tool window) above
+        // the window it is transient for; a plain window they ignore.
+        if (below && w->windowType() == Qt::Window) {
+            w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+            if (positioned)
+                w->move(pos);
+        }
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+        applyTransientParent(w);
+        if (visible)
+            w->show();
+    }
+    if (below)
+        raiseInStack(below);
+    return true;
+}
+
+void Desktop::applyTransientParent(QWidget *w)
+{
+    // The native windows are not made here: a window made before it is
+    // first shown would lose its frame's place on the screen.
+    QWindow *window = w->windowHandle();
+    if (!window)
+        return;
+    QWidget *under = widgetOf(keptAbove(handleOf(w)));
+    window->setTransientParent(under ? under->windowHandle() : nullptr);
+}
+
+bool Desktop::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::Show && o->isWidgetType())
+        applyTransientParent(static_cast<QWidget *>(o));
+    return QObject::eventFilter(o, e);
+}
+
+Hwnd Desktop::keptAbove(Hwnd h) const
+{
+    const Entry *e = entry(h);
+    return e && widgetOf(e->above) ? e->above : 0;
+}
+
+bool Desktop::isAbove(Hwnd a, Hwnd b) const
+{
+    const auto ia = std::find(m_stack.begin(), m_stack.end(), a);
+    const auto ib = std::find(m_stack.begin(), m_stack.end(), b);
+    return ia != m_stack.end() && ia < ib;
+}
+
+void Desktop::raiseInStack(Hwnd h)
+{
+    if (!entry(h))
+        return;
+    // The window with those kept above it (directly or through another),
+    // in their present order, above it.
+    auto keptOver = [this, h](Hwnd x) {
+        for (Hwnd b = keptAbove(x); b; b = keptAbove(b))
+            if (b == h)
+                return true;
+        return false;
+    };
+    std::vector<Hwnd> group;
+    for (Hwnd x : m_stack)
+        if (keptOver(x))
+            group.push_back(x);
+    for (const auto &[x, e] : m_entries.asKeyValueRange())
+        if (e.widget && keptOver(x) && std::find(group.begin(), group.end(), x) == group.end())
+            group.push_back(x);
+    group.push_back(h);
+    std::erase_if(m_stack, [&group](Hwnd x) { return std::find(group.begin(), group.end(), x) != group.end(); });
+    // Top-most windows stay above the others.
+    auto at = m_stack.begin();
+    if (!IsTopMost(h))
+        while (at != m_stack.end() && IsTopMost(*at))
+            ++at;
+    m_stack.insert(at, group.begin(), group.end());
+}
+
+bool Desktop::IsZoomed(Hwnd h) const
+{
+    const QWidget *w = widgetOf(h);
+    return w && w->isMaximized();
+}
+
+QRect Desktop::WindowRect(Hwnd h) const
+{
+    const QWidget *w = widgetOf(h);
+    return w ? w->frameGeometry() : QRect();
+}
+
+QRect Desktop::DocumentRect(Hwnd h, bool maximised) const
+{
+    QWidget *w = widgetOf(h);
+    if (!w)
+        return QRect();
+    const QWidget *part = w;
+    if (auto *main = qobject_cast<QMainWindow *>(w); main && main->centralWidget()) {
+        part = main->centralWidget();
+        int largest = 0;
+        for (QObject *o : main->centralWidget()->children()) {
+            auto *child = qobject_cast<QWidget *>(o);
+            if (!child || child->isWindow() || !child->isVisibleTo(w))
+                continue;
+            const int area = child->width() * child->height();
+            if (area > largest) {
+                largest = area;
+                part = child;
+            }
+        }
+    }
+    const QRect now(part->mapTo(w, QPoint(0, 0)) + w->geometry().topLeft(), part->size());
+    if (!maximised)
+        return now;
+    const QRect frame = w->frameGeometry();
+    const QRect area = workArea();
+    return QRect(QPoint(area.left() + now.left() - frame.left(), area.top() + now.top() - frame.top()),
+                 QPoint(area.right() - (frame.right() - now.right()), area.bottom() - (frame.bottom() - now.bottom())));
 }
 
 bool Desktop::ShowRestored(Hwnd h)
@@ -224,6 +367,8 @@ void Desktop::activate(QWidget *w)
 {
     if (w)
         w = w->window();
+    if (w)
+        raiseInStack(handleOf(w));
     m_foreground = w;
     m_foregroundReached = false;
     if (m_source == ActivationSource::Simulated) {

@@ -57,6 +57,27 @@ public:
     // keeping its position and size.
     bool SetTopMost(Hwnd h);
     bool IsTopMost(Hwnd h) const;
+    // Keeps the window above `below` and only above it (an owned window, a
+    // transient one to the window system): whenever `below` comes to the
+    // front the window comes with it, above it, and other applications'
+    // windows may cover both.  0 for `below` lets it go.
+    bool KeepAbove(Hwnd h, Hwnd below);
+    // The window `h` is kept above, or 0.
+    Hwnd keptAbove(Hwnd h) const;
+    // Whether `a` lies above `b` as far as this process stacked them: the
+    // windows brought to the front (activated, made top-most) in turn, each
+    // with the windows kept above it, top-most ones above the rest.
+    bool isAbove(Hwnd a, Hwnd b) const;
+    // Whether the window is maximised.
+    bool IsZoomed(Hwnd h) const;
+    // The window's outer rectangle on the screen, in pixels.
+    QRect WindowRect(Hwnd h) const;
+    // Where a main window shows its document, in screen pixels: the largest
+    // part of its central area, below its menu bar and any tab bar along
+    // the top.  With `maximised`, where that part will be once the window
+    // fills the work area (the bars keep their sizes).  For another window
+    // its client area.
+    QRect DocumentRect(Hwnd h, bool maximised = false) const;
     // Shows the window in its normal state (not minimised or maximised).
     bool ShowRestored(Hwnd h);
     // Named window properties (names compare case-insensitively).  GetProp
@@ -110,13 +131,19 @@ public:
 signals:
     void activeWindowChanged();
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     struct Entry {
         QPointer<QWidget> widget;
         const void *owner = nullptr;
         QHash<QString, qint64> props; // keys in case-folded form
         bool topMost = false;
+        Hwnd above = 0; // kept above this window
     };
+    void raiseInStack(Hwnd h);
+    void applyTransientParent(QWidget *w);
     Entry *entry(Hwnd h);
     const Entry *entry(Hwnd h) const;
     void forget(QObject *o);
@@ -138,6 +165,7 @@ private:
     std::vector<std::pair<int, std::function<void()>>> m_observers;
     int m_nextObserver = 1;
     std::vector<Hwnd> m_foregroundCalls;
+    std::vector<Hwnd> m_stack; // top first
     char m_foreignTag = 0;
 };
 

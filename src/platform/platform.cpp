@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -51,9 +52,24 @@ Platform::~Platform()
     m_desktop->removeActivationObserver(m_observerId);
 }
 
+QWidget *Platform::boxOwner() const
+{
+    // The innermost form shown modally that is still up, then the main
+    // window, then whichever window of the program is active.
+    for (auto it = m_modalForms.crbegin(); it != m_modalForms.crend(); ++it)
+        if (*it && (*it)->isVisible())
+            return it->data();
+    if (m_listenerWindow && m_listenerWindow->isVisible())
+        return m_listenerWindow.data();
+    QWidget *active = m_desktop->activeWindow();
+    if (active && ownsWindow(active) && active->isVisible())
+        return active;
+    return nullptr;
+}
+
 int Platform::MsgBox(const QString &prompt, int buttons, const QString &title)
 {
-    return m_backend->messageBox(prompt, buttons, title);
+    return m_backend->messageBox(boxOwner(), prompt, buttons, title);
 }
 
 QString Platform::errorBoxText(const QString &procName, long number, const QString &description)
@@ -69,17 +85,22 @@ void Platform::ErrorBox(const QString &procName, long number, const QString &des
 
 QString Platform::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    return m_backend->inputBox(prompt, title, defaultText).value_or(QString());
+    return m_backend->inputBox(boxOwner(), prompt, title, defaultText).value_or(QString());
 }
 
 QString Platform::GetOpenFileName(QWidget *owner, const FileFilters &filters, const QString &initialFolder)
 {
-    return m_backend->openFileDialog(owner, filters, initialFolder, QStringLiteral("ファイルを開く"));
+    return m_backend->openFileDialog(owner ? owner : boxOwner(), filters, initialFolder, QStringLiteral("ファイルを開く"));
 }
 
 int Platform::ShowModal(QWidget &form)
 {
     claimWindow(&form);
+    // Boxes its handlers show while it is up are its own.
+    m_modalForms.emplace_back(&form);
+    const auto popForm = qScopeGuard([this, &form] {
+        std::erase_if(m_modalForms, [&form](const QPointer<QWidget> &f) { return !f || f == &form; });
+    });
     return m_backend->showModal(form);
 }
 

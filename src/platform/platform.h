@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -75,6 +76,12 @@ public:
     // hidden (QDialog result, or 0 for a plain widget).  The form counts as
     // a window of this program.
     int ShowModal(QWidget &form);
+    // The window the program's boxes speak for, which owns them: the
+    // innermost form shown modally, else the main window (the activation
+    // listener's), else the program's active window; null when none of them
+    // is shown.  A box is placed over its owner and counts as one of the
+    // program's windows, whichever window was active before.
+    QWidget *boxOwner() const;
     // Lets pending window events run.
     void DoEvents();
     // Keystrokes to the foreground window (key-string notation).
@@ -115,6 +122,10 @@ public:
     Hwnd FindWindow(const QString &title) { return m_desktop->FindWindow(title); }
     bool SetForegroundWindow(Hwnd h) { return m_desktop->SetForegroundWindow(h); }
     bool SetTopMost(Hwnd h) { return m_desktop->SetTopMost(h); }
+    bool KeepAbove(Hwnd h, Hwnd below) { return m_desktop->KeepAbove(h, below); }
+    QRect WindowRect(Hwnd h) const { return m_desktop->WindowRect(h); }
+    bool IsZoomed(Hwnd h) const { return m_desktop->IsZoomed(h); }
+    QRect DocumentRect(Hwnd h, bool maximised = false) const { return m_desktop->DocumentRect(h, maximised); }
     bool ShowRestored(Hwnd h) { return m_desktop->ShowRestored(h); }
     bool IsWindow(Hwnd h) const { return m_desktop->IsWindow(h); }
     qint64 GetProp(Hwnd h, const QString &name) const { return m_desktop->GetProp(h, name); }
@@ -148,6 +159,7 @@ private:
     std::shared_ptr<UiBackend> m_backend;
     QPointer<QWidget> m_listenerWindow;
     std::function<void(bool)> m_listener;
+    std::vector<QPointer<QWidget>> m_modalForms;
     bool m_lastActive = false;
     bool m_delivering = false;
     int m_observerId = 0;

@@ -176,7 +176,7 @@ void FrmLayerView::Form_Load()
         }
         m_wasActive = nowActive;
     });
-    layerViewSetTopMost(m_p, this);
+    layerViewKeepAboveHost(m_p, this);
     Form_Resize();
 }
 

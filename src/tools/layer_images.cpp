@@ -162,9 +162,11 @@ void pu_subExportLayers(app::Program &p, const acad::DocumentPtr &doc, const QSt
         std::rethrow_exception(failure);
 }
 
-void layerViewSetTopMost(app::Program &p, QWidget *window)
+void layerViewKeepAboveHost(app::Program &p, QWidget *window)
 {
-    p.platform().SetTopMost(p.platform().hwnd(window));
+    platform::Platform &pf = p.platform();
+    const platform::Hwnd below = pf.IsWindow(p.gAcadHwnd) ? p.gAcadHwnd : p.mainHwnd();
+    pf.KeepAbove(pf.hwnd(window), below);
 }
 
 // ---- commands ---------------------------------------------------------------------

@@ -59,7 +59,8 @@ void replaceImageFolder(const QString &folder);
 void pu_subExportLayers(app::Program &p, const acad::DocumentPtr &doc, const QString &folder,
                         const std::function<void(const QString &)> &onLayer);
 
-// Places the layer window above every window that is not top-most.
-void layerViewSetTopMost(app::Program &p, QWidget *window);
+// Keeps the layer window above the host's window (above the strip without
+// one), and above no other application's.
+void layerViewKeepAboveHost(app::Program &p, QWidget *window);
 
 } // namespace tools

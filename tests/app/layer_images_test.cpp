@@ -104,7 +104,10 @@ TEST_F(LayerImages, OnlyLayersWithObjectsGetAPictureAndOthersShowNone)
     EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(view->isReady());
     EXPECT_EQ(view->windowTitle(), QStringLiteral("plan.dxf"));
-    EXPECT_TRUE(desktop().IsTopMost(platform().hwnd(view)));
+    // Above the host's window only, not above every application.
+    EXPECT_FALSE(desktop().IsTopMost(platform().hwnd(view)));
+    EXPECT_EQ(desktop().keptAbove(platform().hwnd(view)), program().gAcadHwnd);
+    EXPECT_NE(program().gAcadHwnd, 0);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("one1.wmf")});
     EXPECT_EQ(harness::itemTexts(*view->CboLayer), (QStringList{"0", "A", "B"}));
     EXPECT_EQ(view->CboLayer->currentIndex(), 0);

@@ -160,8 +160,9 @@ TEST_F(StartupTest, HostWithoutDrawingShowsOneBoxAndEnds)
     EXPECT_EQ(ui().shownMessageBoxes().size(), 2u);
 }
 
-// Tiling: the host window below a band of 780 twips, across the work area;
-// the task bar may be anywhere, the host's top stays at the band.
+// Tiling: the host window below the strip's full view (4890 twips, so that
+// no height of the strip covers its menu bar), across the work area; the
+// task bar may be anywhere, the host's top stays at the band.
 TEST_F(StartupTest, TilingAnswersArrangeTheHostWindow)
 {
     struct Case {
@@ -187,7 +188,7 @@ TEST_F(StartupTest, TilingAnswersArrangeTheHostWindow)
         w->setOuterHeight(480);
         app::Program &p = startProgram(c.answer);
         ASSERT_FALSE(p.hasEnded());
-        const int band = 52; // 780 twips at 15 twips per pixel
+        const int band = 326; // 4890 twips at 15 twips per pixel
         if (c.tiled) {
             EXPECT_EQ(w->frameGeometry().top(), band);
             EXPECT_EQ(w->frameGeometry().left(), 0);

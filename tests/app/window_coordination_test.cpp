@@ -332,6 +332,114 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const ::testing::TestParamInfo<HandlerCase> &i) { return std::string(i.param.name); });
 
+
+// ---- the program's own boxes and the stacking beside the host ----------------------
+
+// The program's boxes are owned by the strip, or by the form open on it, and
+// showing one never folds the strip; the host becoming active does, the
+// host's own boxes too, and coming back restores the strip.
+TEST_F(WindowCoordination, OwnBoxesNeverFoldTheStrip)
+{
+    writeOption("AutoHide", 1);
+    auto host = startTwo();
+    app::Program &p = startProgram();
+    ui().showBoxesAsWindows(&desktop());
+    app::FrmMain &f = frmMain();
+    back();
+    f.setHeight(6000);
+
+    harness::type(*f.CboLayer, QStringLiteral("ROOF"));
+    ui().expectMsgBox().title(QStringLiteral("画層追加")).answer(vbNo).ownedBy(&f).then([&] {
+        EXPECT_EQ(f.Height(), 6000) << "a box of the strip folded it";
+    });
+    harness::click(*f.CmdLayerAdd);
+    EXPECT_EQ(f.Height(), 6000);
+
+    QWidget *option = nullptr;
+    ui().onForm("frmOption", [&](QWidget &form) {
+        option = &form;
+        harness::type(form, "TxtDeli", QString());
+        ui().expectMsgBox().textContains(QStringLiteral("区切り文字が適切でありません。")).ownedBy(&form).then([&] {
+            EXPECT_EQ(f.Height(), 6000) << "a box of the options dialog folded the strip";
+        });
+        harness::click(form, "CmdSave");
+    });
+    harness::click(*f.CmdSetting);
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(f.Height(), 6000);
+
+    // A click into the host folds it; a box of the host's own keeps it so.
+    toHost(*host);
+    EXPECT_EQ(f.Height(), app::FrmMain::kSmallHeight);
+    ui().expectMsgBox().ownedBy(host->window());
+    host->dialogs().showWarning(host->window(), QStringLiteral("repaired"));
+    EXPECT_EQ(f.Height(), app::FrmMain::kSmallHeight);
+    back();
+    EXPECT_EQ(f.Height(), 6000);
+    EXPECT_FALSE(p.hasEnded());
+}
+
+// Whatever the tiling answer, the strip is kept above the host's window
+// (only above it: it is not top-most), so a click into the drawing leaves it
+// in front; and its small view does not cover the host's menu bar and tabs.
+TEST_F(WindowCoordination, StripStaysAboveTheHostAndOffItsBars)
+{
+    struct Case {
+        const char *what;
+        int answer;
+        bool hostMaximisedBefore;
+    };
+    for (const Case &c : {Case{"yes: tiled", vbYes, false}, Case{"no: maximised", vbNo, false},
+                          Case{"cancel: left alone", vbCancel, false},
+                          Case{"cancel, host already maximised", vbCancel, true}}) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(iniPath()); // no position saved by the case before
+        auto host = startHost({drawingFile(QStringLiteral("t.dxf"), {{QStringLiteral("0")}})});
+        host::HostWindow *w = host->window();
+        w->setOuterTop(300);
+        w->setOuterLeft(200);
+        w->setOuterWidth(640);
+        w->setOuterHeight(480);
+        if (c.hostMaximisedBefore)
+            w->showMaximized();
+        app::Program &p = startProgram(c.answer); // no saved position: the strip at the origin
+        ASSERT_FALSE(p.hasEnded());
+        app::FrmMain &f = p.frmMain();
+        const platform::Hwnd hStrip = platform().hwnd(&f);
+        const platform::Hwnd hHost = platform().hwnd(w);
+        EXPECT_EQ(desktop().keptAbove(hStrip), hHost);
+        EXPECT_FALSE(desktop().IsTopMost(hStrip));
+        activate(w); // a click into the drawing
+        EXPECT_TRUE(desktop().isAbove(hStrip, hHost));
+        activate(&f);
+        EXPECT_TRUE(desktop().isAbove(hStrip, hHost));
+
+        const bool maximised = c.answer == vbNo || c.hostMaximisedBefore;
+        const QRect hostRect = maximised ? platform().workArea() : w->frameGeometry();
+        const QRect drawing = platform().DocumentRect(hHost, maximised);
+        const QRect bars(hostRect.left(), hostRect.top(), hostRect.width(), drawing.top() - hostRect.top());
+        ASSERT_GT(bars.height(), 0);
+        if (c.answer == vbYes) {
+            // Below the strip's full view (its frame as the design allows for
+            // it, before the window system drew one), which covers nothing of
+            // the host.
+            EXPECT_GT(w->frameGeometry().top(), f.outerRectAt(app::FrmMain::kFullHeight).bottom());
+            EXPECT_FALSE(f.outerRectAt(app::FrmMain::kFullHeight).intersects(w->frameGeometry()));
+            EXPECT_EQ(f.Top(), 0);
+        } else {
+            EXPECT_FALSE(f.outerRectAt(app::FrmMain::kSmallHeight).intersects(bars))
+                << "strip top " << f.outerRectAt(app::FrmMain::kSmallHeight).top() << ", bars end "
+                << bars.bottom();
+            if (maximised)
+                EXPECT_EQ(f.outerRectAt(app::FrmMain::kSmallHeight).top(), drawing.top());
+            else
+                EXPECT_EQ(f.Top(), 0); // nothing of the host's bars under it: left where it was
+        }
+        p.frmMain().CmdEND_Click();
+        host->quit();
+    }
+}
+
 // ---- one running copy ---------------------------------------------------------------
 
 TEST_F(WindowCoordination, SecondStartRestoresTheMinimisedFirstAndEnds)

@@ -1,8 +1,12 @@
 #include "scripted_backend.h"
 
+#include "platform/desktop.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,39 @@ std::string visible(const QString &s)
     v.replace(QLatin1String("\r"), QLatin1String("<CR>")).replace(QLatin1String("\n"), QLatin1String("<LF>"));
     return v.toStdString();
 }
+
+// A box's window on the scripted desktop while the box is answered.
+class BoxWindow {
+public:
+    BoxWindow(platform::Desktop *desktop, QWidget *owner, const QString &title) : m_desktop(desktop), m_owner(owner)
+    {
+        if (!m_desktop)
+            return;
+        m_before = m_desktop->activeWindow();
+        m_window = std::make_unique<QDialog>(owner);
+        m_window->setObjectName(QStringLiteral("ScriptedBox"));
+        m_window->setWindowTitle(title);
+        m_window->show();
+        m_desktop->activate(m_window.get());
+    }
+    ~BoxWindow()
+    {
+        if (!m_window)
+            return;
+        m_window->hide();
+        m_window.reset();
+        if (m_owner)
+            m_desktop->activate(m_owner->window());
+        else
+            m_desktop->activate(m_before.data());
+    }
+
+private:
+    platform::Desktop *m_desktop;
+    QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_before;
+    std::unique_ptr<QDialog> m_window;
+};
 
 } // namespace
 
@@ -88,6 +125,11 @@ std::optional<Expectation> ScriptedBackend::take(const ShownBox &box)
 
 void ScriptedBackend::check(const Expectation &e, const ShownBox &box)
 {
+    if (e.m_ownerSet && e.m_owner.data() != box.owner.data())
+        ADD_FAILURE() << "Owner of " << describe(box) << "\n  expected: "
+                      << (e.m_owner ? e.m_owner->objectName().toStdString() : std::string("none"))
+                      << "\n  actual:   "
+                      << (box.owner ? box.owner->objectName().toStdString() : std::string("none"));
     if (e.m_title && *e.m_title != box.title)
         ADD_FAILURE() << "Title of " << describe(box) << "\n  expected: " << visible(*e.m_title)
                       << "\n  actual:   " << visible(box.title);
@@ -109,9 +151,12 @@ void ScriptedBackend::check(const Expectation &e, const ShownBox &box)
         ADD_FAILURE() << "Filters of " << describe(box) << " differ";
 }
 
-int ScriptedBackend::messageBox(const QString &prompt, int style, const QString &title)
+int ScriptedBackend::messageBox(QWidget *owner, const QString &prompt, int style, const QString &title)
 {
+    const BoxWindow window(m_boxDesktop, owner, title);
     ShownBox box;
+    box.owner = owner;
+    box.hadOwner = owner != nullptr;
     box.kind = ShownBox::Kind::MessageBox;
     box.title = title;
     box.text = prompt;
@@ -133,10 +178,13 @@ int ScriptedBackend::messageBox(const QString &prompt, int style, const QString 
     return box.answer;
 }
 
-std::optional<QString> ScriptedBackend::inputBox(const QString &prompt, const QString &title,
+std::optional<QString> ScriptedBackend::inputBox(QWidget *owner, const QString &prompt, const QString &title,
                                                  const QString &defaultText)
 {
+    const BoxWindow window(m_boxDesktop, owner, title);
     ShownBox box;
+    box.owner = owner;
+    box.hadOwner = owner != nullptr;
     box.kind = ShownBox::Kind::InputBox;
     box.title = title;
     box.text = prompt;
@@ -154,10 +202,12 @@ std::optional<QString> ScriptedBackend::inputBox(const QString &prompt, const QS
     return box.answerText;
 }
 
-QString ScriptedBackend::openFileDialog(QWidget *, const platform::FileFilters &filters,
+QString ScriptedBackend::openFileDialog(QWidget *owner, const platform::FileFilters &filters,
                                         const QString &initialFolder, const QString &title)
 {
     ShownBox box;
+    box.owner = owner;
+    box.hadOwner = owner != nullptr;
     box.kind = ShownBox::Kind::OpenFile;
     box.title = title;
     box.filters = filters;

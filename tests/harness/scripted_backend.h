@@ -25,6 +25,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class Desktop;
+}
+
 namespace harness {
 
 // One box as it was shown.
@@ -40,7 +44,10 @@ struct ShownBox {
     int answer = 0;        // message boxes: the answer given
     std::optional<QString> answerText; // input box / file dialog; nothing = cancel
     bool expected = true;  // false when no expectation was waiting
+    QPointer<QWidget> owner; // the window the box was given as its owner
+    bool hadOwner = false;   // whether it had one (the owner may be gone since)
 };
+
 
 // What a test expects of the next box.  Built with chained calls:
 //   ui.expectMsgBox().text("...").style(vbYesNo + vbQuestion).answer(vbYes);
@@ -51,6 +58,8 @@ public:
     Expectation &text(const QString &t) { m_text = t; return *this; }
     Expectation &textContains(const QString &t) { m_textContains = t; return *this; }
     Expectation &style(int s) { m_style = s; return *this; }
+    // The window that must own the box (null: a box of no window).
+    Expectation &ownedBy(QWidget *w) { m_owner = w; m_ownerSet = true; return *this; }
     Expectation &defaultText(const QString &t) { m_default = t; return *this; }
     Expectation &initialFolder(const QString &f) { m_folder = f; return *this; }
     Expectation &filters(const platform::FileFilters &f) { m_filters = f; return *this; }
@@ -72,6 +81,8 @@ private:
     int m_answer = platform::vbOK;
     std::optional<QString> m_answerText;
     std::function<void()> m_then;
+    QPointer<QWidget> m_owner;
+    bool m_ownerSet = false;
 };
 
 class ScriptedBackend : public platform::UiBackend {
@@ -117,13 +128,20 @@ public:
     const std::vector<Started> &started() const { return m_started; }
     void setStartResult(bool ok) { m_startResult = ok; }
 
+    // Boxes as the window system shows them: each message and input box is
+    // a window (a dialog owned by the box's owner) on this desktop that
+    // becomes the active one while it is answered; once it is closed its
+    // owner is active again (no owner: the window active before).  Off
+    // unless a test asks for it.
+    void showBoxesAsWindows(platform::Desktop *desktop) { m_boxDesktop = desktop; }
+
     // Fails the test for every expectation and one-shot form hook not used,
     // then forgets them.  The fixture calls it at the end of each test.
     void verify();
 
     // ---- UiBackend
-    int messageBox(const QString &prompt, int style, const QString &title) override;
-    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+    int messageBox(QWidget *owner, const QString &prompt, int style, const QString &title) override;
+    std::optional<QString> inputBox(QWidget *owner, const QString &prompt, const QString &title,
                                     const QString &defaultText) override;
     QString openFileDialog(QWidget *owner, const platform::FileFilters &filters,
                            const QString &initialFolder, const QString &title) override;
@@ -153,6 +171,7 @@ private:
     std::function<void(const QString &)> m_onSendKeys;
     std::vector<Started> m_started;
     bool m_startResult = true;
+    platform::Desktop *m_boxDesktop = nullptr;
 };
 
 } // namespace harness

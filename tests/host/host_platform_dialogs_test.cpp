@@ -5,6 +5,7 @@
 #include "harness/scripted_backend.h"
 
 #include <QFileDialog>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,24 @@ TEST(HostPlatformDialogs, AnswersComeFromTheBackend)
 {
     auto ui = std::make_shared<harness::ScriptedBackend>();
     host::PlatformHostDialogs dialogs(ui);
+    QWidget window; // the host's window: its boxes are its own
+    window.setObjectName(QStringLiteral("HostWindow"));
     const int question = platform::vbYesNoCancel + platform::vbQuestion;
     const std::vector<std::pair<int, HostDialogs::SaveAnswer>> answers = {
         {platform::vbYes, HostDialogs::SaveAnswer::Save},
         {platform::vbNo, HostDialogs::SaveAnswer::Discard},
         {platform::vbCancel, HostDialogs::SaveAnswer::Cancel}};
     for (const auto &[button, expected] : answers) {
-        ui->expectMsgBox(QStringLiteral("Save changes to a.dxf?"), question, button, host::Host::hostName());
-        EXPECT_EQ(dialogs.askSaveChanges(nullptr, QStringLiteral("a.dxf")), expected);
+        ui->expectMsgBox(QStringLiteral("Save changes to a.dxf?"), question, button, host::Host::hostName())
+            .ownedBy(&window);
+        EXPECT_EQ(dialogs.askSaveChanges(&window, QStringLiteral("a.dxf")), expected);
     }
     ui->expectMsgBox(QStringLiteral("bad.dxf: line 3: not a DXF"), platform::vbCritical, platform::vbOK,
-                     host::Host::hostName());
-    dialogs.showError(nullptr, QStringLiteral("bad.dxf: line 3: not a DXF"));
+                     host::Host::hostName())
+        .ownedBy(&window);
+    dialogs.showError(&window, QStringLiteral("bad.dxf: line 3: not a DXF"));
+    ui->expectMsgBox().style(platform::vbExclamation).ownedBy(&window);
+    dialogs.showWarning(&window, QStringLiteral("repaired"));
 
     ui->expectOpenFile().answer(QStringLiteral("/tmp/a.dxf"));
     EXPECT_EQ(dialogs.openFileName(nullptr, QStringLiteral("Drawings (*.dxf)")), "/tmp/a.dxf");

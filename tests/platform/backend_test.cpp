@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(QtBackendBoxes, MessageBoxShowsTheStyleAndGivesThePressedAnswer)
             if (b->text().startsWith(QStringLiteral("\u3044\u3044\u3048")))
                 b->click();
     });
-    const int answer = backend.messageBox(QStringLiteral("a\r\nb\rc"), vbYesNoCancel + vbQuestion, kAppTitle);
+    const int answer = backend.messageBox(nullptr, QStringLiteral("a\r\nb\rc"), vbYesNoCancel + vbQuestion, kAppTitle);
     EXPECT_EQ(answer, vbNo);
     EXPECT_EQ(shownText, QStringLiteral("a\nb\nc"));
     EXPECT_EQ(shownTitle, kAppTitle);
@@ -57,7 +58,7 @@ TEST(QtBackendBoxes, EscapeOnOkCancelIsCancel)
 {
     QtBackend backend;
     whenModal([](QWidget *w) { harness::pressKey(*w, Qt::Key_Escape); });
-    EXPECT_EQ(backend.messageBox(QStringLiteral("?"), vbOKCancel + vbExclamation, kAppTitle), vbCancel);
+    EXPECT_EQ(backend.messageBox(nullptr, QStringLiteral("?"), vbOKCancel + vbExclamation, kAppTitle), vbCancel);
 }
 
 // A box raised while a top-most window (the status splash) is shown comes
@@ -83,11 +84,41 @@ TEST(QtBackendBoxes, BoxesComeAboveATopMostWindowWithOnlyTheButtonsTheyUse)
             flags = w->windowFlags();
             harness::pressKey(*w, Qt::Key_Return);
         });
-        backend.messageBox(QStringLiteral("?"), c.style, kAppTitle);
+        backend.messageBox(nullptr, QStringLiteral("?"), c.style, kAppTitle);
         EXPECT_EQ(bool(flags & Qt::WindowStaysOnTopHint), c.topMostShown) << c.what;
         EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << c.what;
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << c.what;
         EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.closeButton) << c.what;
+    }
+}
+
+// A box opens over the window that owns it, wherever that lies on the
+// screen, and is a transient of it (kept above it by the window system).
+TEST(QtBackendBoxes, BoxesOpenOverTheirOwner)
+{
+    QWidget owner;
+    owner.setGeometry(250, 250, 500, 300);
+    owner.show();
+    QtBackend backend;
+    for (bool input : {false, true}) {
+        SCOPED_TRACE(input ? "input box" : "message box");
+        QWidget *parent = nullptr;
+        QRect geometry;
+        QWindow *transient = nullptr;
+        whenModal([&](QWidget *w) {
+            parent = w->parentWidget();
+            geometry = w->frameGeometry();
+            transient = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+            harness::pressKey(*w, Qt::Key_Escape);
+        });
+        if (input)
+            backend.inputBox(&owner, QStringLiteral("p"), QStringLiteral("t"), QString());
+        else
+            backend.messageBox(&owner, QStringLiteral("?"), vbOKCancel, kAppTitle);
+        EXPECT_EQ(parent, &owner);
+        EXPECT_EQ(transient, owner.windowHandle());
+        EXPECT_TRUE(owner.frameGeometry().contains(geometry.center()))
+            << geometry.center().x() << "," << geometry.center().y();
     }
 }
 
@@ -101,10 +132,10 @@ TEST(QtBackendBoxes, InputBoxGivesTheTextOrNothingOnCancel)
         dialog->setTextValue(QStringLiteral("A-DOOR"));
         dialog->accept();
     });
-    EXPECT_EQ(backend.inputBox(QStringLiteral("p"), QStringLiteral("t"), QStringLiteral("A-WALL")),
+    EXPECT_EQ(backend.inputBox(nullptr, QStringLiteral("p"), QStringLiteral("t"), QStringLiteral("A-WALL")),
               QStringLiteral("A-DOOR"));
     whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
-    EXPECT_FALSE(backend.inputBox(QStringLiteral("p"), QStringLiteral("t"), QStringLiteral("x")).has_value());
+    EXPECT_FALSE(backend.inputBox(nullptr, QStringLiteral("p"), QStringLiteral("t"), QStringLiteral("x")).has_value());
 }
 
 TEST(QtBackendForms, PlainWidgetFormReturnsWhenHidden)

@@ -3,7 +3,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +208,163 @@ TEST_F(Activation, QtFocusDrivesTheRealDesktop)
     real->activate(&host);
     settle();
     EXPECT_FALSE(seen.back());
+}
+
+// ---- stacking -----------------------------------------------------------------------
+
+// A window kept above another (the strip above the host) comes forward with
+// it, above it, whenever that one is activated; a third application still
+// covers both, and nothing is top-most.
+TEST_F(Activation, KeptAboveComesForwardWithItsWindowOnly)
+{
+    QWidget other; // another application's window
+    other.show();
+    const Hwnd hMain = platform().hwnd(&main);
+    const Hwnd hHost = platform().hwnd(&host);
+    const Hwnd hOther = platform().hwnd(&other);
+    ASSERT_TRUE(platform().KeepAbove(hMain, hHost));
+    EXPECT_EQ(desktop().keptAbove(hMain), hHost);
+    EXPECT_FALSE(platform().KeepAbove(hHost, hMain)); // no circle
+    EXPECT_FALSE(platform().KeepAbove(hMain, hMain));
+
+    activate(&main);
+    activate(&host); // a click into the drawing
+    EXPECT_TRUE(desktop().isAbove(hMain, hHost));
+    activate(&other);
+    EXPECT_TRUE(desktop().isAbove(hOther, hMain));
+    EXPECT_TRUE(desktop().isAbove(hOther, hHost));
+    activate(&host);
+    EXPECT_TRUE(desktop().isAbove(hMain, hHost));
+    EXPECT_TRUE(desktop().isAbove(hHost, hOther));
+    EXPECT_FALSE(desktop().IsTopMost(hMain));
+    EXPECT_FALSE(main.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Let go: the host covers it again.
+    ASSERT_TRUE(platform().KeepAbove(hMain, 0));
+    activate(&host);
+    EXPECT_TRUE(desktop().isAbove(hHost, hMain));
+}
+
+// To the window system the kept window is a transient of the other one.
+TEST_F(Activation, KeptAboveIsATransientWindowOnTheRealDesktop)
+{
+    Desktop real(Desktop::ActivationSource::Qt);
+    QWidget strip;
+    strip.move(40, 30);
+    QWidget hostWindow;
+    hostWindow.show();
+    ASSERT_TRUE(real.KeepAbove(real.handleOf(&strip), real.handleOf(&hostWindow)));
+    EXPECT_EQ(strip.windowHandle(), nullptr); // made when first shown, not before
+    strip.show();
+    ASSERT_NE(strip.windowHandle(), nullptr);
+    EXPECT_EQ(strip.pos(), QPoint(40, 30));
+    EXPECT_EQ(strip.windowHandle()->transientParent(), hostWindow.windowHandle());
+    EXPECT_FALSE(strip.windowFlags() & Qt::WindowStaysOnTopHint);
+    // A plain window's relation is ignored by X11 window managers.
+    EXPECT_EQ(strip.windowType(), Qt::Dialog);
+}
+
+// Where a main window shows its document: below its menu bar and the tab bar
+// along its top; maximised, the same bars at the top of the work area.
+TEST_F(Windows, DocumentRectLiesBelowTheBars)
+{
+    QMainWindow w;
+    w.menuBar()->addMenu(QStringLiteral("&File"));
+    auto *central = new QWidget(&w);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *tabs = new QTabBar(central);
+    tabs->addTab(QStringLiteral("a.dxf"));
+    auto *view = new QWidget(central);
+    layout->addWidget(tabs);
+    layout->addWidget(view, 1);
+    w.setCentralWidget(central);
+    w.setGeometry(200, 100, 640, 480);
+    w.show();
+    QCoreApplication::processEvents();
+    const Hwnd h = platform().hwnd(&w);
+
+    const QRect doc = platform().DocumentRect(h);
+    EXPECT_EQ(doc, QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+    EXPECT_GE(doc.top(), tabs->mapToGlobal(QPoint(0, tabs->height())).y());
+    EXPECT_GT(doc.top(), w.geometry().top() + w.menuBar()->height() - 1);
+    EXPECT_EQ(platform().WindowRect(h), w.frameGeometry());
+    EXPECT_FALSE(platform().IsZoomed(h));
+
+    const QRect area = platform().workArea();
+    const QRect maxDoc = platform().DocumentRect(h, true);
+    EXPECT_EQ(maxDoc.top() - area.top(), doc.top() - w.frameGeometry().top());
+    EXPECT_EQ(maxDoc.left() - area.left(), doc.left() - w.frameGeometry().left());
+    EXPECT_EQ(area.bottom() - maxDoc.bottom(), w.frameGeometry().bottom() - doc.bottom());
+}
+
+// ---- who owns a box ---------------------------------------------------------------
+
+// A box speaks for the innermost form shown modally, else for the main
+// window, whichever window is active; with none of them shown it has no
+// owner.
+TEST_F(Activation, BoxesAreOwnedByTheWindowTheySpeakFor)
+{
+    ui().expectMsgBox().ownedBy(&main);
+    platform().MsgBox(QStringLiteral("main"));
+
+    activate(&host); // the host is active: the box is still the program's
+    ui().expectInputBox().ownedBy(&main).cancel();
+    platform().InputBox(QStringLiteral("main, host active"));
+
+    QDialog outer(&main);
+    outer.setObjectName(QStringLiteral("outer"));
+    QDialog inner; // a form shown without a parent
+    inner.setObjectName(QStringLiteral("inner"));
+    ui().onForm(QStringLiteral("outer"), [&](QWidget &f) {
+        platform().MsgBox(QStringLiteral("outer"));
+        platform().ShowModal(inner);
+        platform().MsgBox(QStringLiteral("outer again"));
+        f.hide();
+    });
+    ui().onForm(QStringLiteral("inner"), [&](QWidget &f) {
+        platform().MsgBox(QStringLiteral("inner"));
+        f.hide();
+    });
+    ui().expectMsgBox().text(QStringLiteral("outer")).ownedBy(&outer);
+    ui().expectMsgBox().text(QStringLiteral("inner")).ownedBy(&inner);
+    ui().expectMsgBox().text(QStringLiteral("outer again")).ownedBy(&outer);
+    platform().ShowModal(outer);
+
+    ui().expectMsgBox().text(QStringLiteral("after")).ownedBy(&main);
+    platform().MsgBox(QStringLiteral("after"));
+
+    main.hide();
+    ui().expectMsgBox().text(QStringLiteral("no window")).ownedBy(nullptr);
+    platform().MsgBox(QStringLiteral("no window"));
+}
+
+// Shown as windows, the program's own boxes never make another application
+// active; a box of no window would.
+TEST_F(Activation, OwnBoxesKeepTheProgramActive)
+{
+    ui().showBoxesAsWindows(&desktop());
+    activate(&main);
+    told.clear();
+    ui().expectMsgBox().then([&] {
+        EXPECT_NE(desktop().activeWindow(), &main); // the box has the focus
+        EXPECT_TRUE(platform().isActiveApplication());
+    });
+    platform().MsgBox(QStringLiteral("?"));
+    ui().expectInputBox().cancel();
+    platform().InputBox(QStringLiteral("?"));
+    EXPECT_EQ(desktop().activeWindow(), &main);
+    EXPECT_TRUE(told.empty());
+
+    // The program's box while the host is active: the program comes forward
+    // (as the window system brings the box's owner), and stays.
+    activate(&host);
+    told.clear();
+    ui().expectMsgBox();
+    platform().MsgBox(QStringLiteral("?"));
+    EXPECT_EQ(told, (std::vector<bool>{true}));
+    EXPECT_EQ(desktop().activeWindow(), &main);
 }
 
 } // namespace

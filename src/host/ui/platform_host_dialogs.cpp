@@ -41,9 +41,9 @@ QString PlatformHostDialogs::saveFileName(QWidget *parent, const QString &sugges
     return dialog.selectedFiles().front();
 }
 
-HostDialogs::SaveAnswer PlatformHostDialogs::askSaveChanges(QWidget *, const QString &drawingName)
+HostDialogs::SaveAnswer PlatformHostDialogs::askSaveChanges(QWidget *parent, const QString &drawingName)
 {
-    const int a = m_backend->messageBox(QCoreApplication::translate("host::HostDialogs", "Save changes to %1?").arg(drawingName),
+    const int a = m_backend->messageBox(parent, QCoreApplication::translate("host::HostDialogs", "Save changes to %1?").arg(drawingName),
                                         platform::vbYesNoCancel + platform::vbQuestion,
                                         Host::hostName());
     if (a == platform::vbYes)
@@ -53,14 +53,14 @@ HostDialogs::SaveAnswer PlatformHostDialogs::askSaveChanges(QWidget *, const QSt
     return SaveAnswer::Cancel;
 }
 
-void PlatformHostDialogs::showError(QWidget *, const QString &text)
+void PlatformHostDialogs::showError(QWidget *parent, const QString &text)
 {
-    m_backend->messageBox(text, platform::vbOKOnly + platform::vbCritical, Host::hostName());
+    m_backend->messageBox(parent, text, platform::vbOKOnly + platform::vbCritical, Host::hostName());
 }
 
-void PlatformHostDialogs::showWarning(QWidget *, const QString &text)
+void PlatformHostDialogs::showWarning(QWidget *parent, const QString &text)
 {
-    m_backend->messageBox(text, platform::vbOKOnly + platform::vbExclamation, Host::hostName());
+    m_backend->messageBox(parent, text, platform::vbOKOnly + platform::vbExclamation, Host::hostName());
 }
 
 } // namespace host
