@@ -44,8 +44,10 @@ class FrmMain;
 // becomes the active application, 0 when another one does.
 constexpr long kWM_ACTIVATEAPP = 0x1C;
 
-// How long a start waits for the running copy's answer (milliseconds).
+// How long a start waits for the running copy's answer (milliseconds), and
+// for a copy that is still starting (its event loop has not turned yet).
 constexpr int kFirstCopyWaitMs = 5000;
+constexpr int kFirstCopyStartWaitMs = 60000;
 
 // What became of a start (pu_fun_iHandToFirstCopy).
 enum class StartOutcome {
@@ -58,10 +60,12 @@ enum class StartOutcome {
 // and the display: it takes the first-copy mark of the platform, or hands
 // the drawings to the copy holding it (which opens them in its host and
 // comes forward).  Of two starts at the same moment one is the first copy
-// and the other hands over.  A copy that does not answer within waitMs is
-// reported in a box, and this start ends: never two copies on one drawing.
+// and the other hands over.  A copy that does not answer within waitMs
+// (startWaitMs while it is still starting) is reported in a box, and this
+// start ends: never two copies on one drawing.
 StartOutcome pu_fun_iHandToFirstCopy(platform::Platform &platform, const QStringList &drawings,
-                                     int waitMs = kFirstCopyWaitMs);
+                                     int waitMs = kFirstCopyWaitMs,
+                                     int startWaitMs = kFirstCopyStartWaitMs);
 // The box's text.
 QString firstCopyNotAnsweringText();
 

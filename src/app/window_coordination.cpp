@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace app {
@@ -160,7 +161,7 @@ bool Program::pu_fun_bCheckDoubleRun()
 }
 
 StartOutcome pu_fun_iHandToFirstCopy(platform::Platform &platform, const QStringList &drawings,
-                                     int waitMs)
+                                     int waitMs, int startWaitMs)
 {
     QJsonObject request;
     request.insert(kFirstWnd,
@@ -168,14 +169,19 @@ StartOutcome pu_fun_iHandToFirstCopy(platform::Platform &platform, const QString
     request.insert(QStringLiteral("drawings"), QJsonArray::fromStringList(drawings));
     QElapsedTimer timer;
     timer.start();
+    const QString lockPath = platform.firstCopyLockPath();
+    const auto stillStarting = [&] {
+        return timer.elapsed() < startWaitMs && !platform::InstanceLock::holderRunning(lockPath);
+    };
     for (;;) {
         if (platform.claimFirstCopy())
             return StartOutcome::FirstCopy;
         const qint64 left = waitMs - timer.elapsed();
-        if (left <= 0)
+        if (left <= 0 && !stillStarting())
             break;
-        const platform::AskResult r =
-            platform::askInstance(platform.firstCopySocketPath(), request, static_cast<int>(left));
+        const platform::AskResult r = platform::askInstance(
+            platform.firstCopySocketPath(), request,
+            static_cast<int>(std::max<qint64>(left, kAskAgainMs)), stillStarting);
         if (r == platform::AskResult::Taken)
             return StartOutcome::HandedOver;
         if (r == platform::AskResult::NoAnswer)
@@ -184,7 +190,7 @@ StartOutcome pu_fun_iHandToFirstCopy(platform::Platform &platform, const QString
         // lets go of the lock in a moment): ask again.
         QThread::msleep(kAskAgainMs);
     }
-    const qint64 holder = platform::InstanceLock::holderOf(platform.firstCopyLockPath());
+    const qint64 holder = platform::InstanceLock::holderOf(lockPath);
     std::fprintf(stderr, "%s: the running copy%s does not answer; this start ends\n",
                  qPrintable(platform.appName()),
                  holder > 0 ? qPrintable(QStringLiteral(" (process %1)").arg(holder)) : "");

@@ -106,12 +106,28 @@ InstanceLock::~InstanceLock()
     ::close(m_fd);
 }
 
+void InstanceLock::markRunning()
+{
+    const QByteArray line = QByteArray::number(qint64(::getpid())) + " running\n";
+    if (::pwrite(m_fd, line.constData(), size_t(line.size()), 0) < 0) {
+        // A holder not marked running only gives a later start longer.
+    }
+}
+
 qint64 InstanceLock::holderOf(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    return f.readLine(32).trimmed().toLongLong();
+    return f.readLine(64).trimmed().split(' ').value(0).toLongLong();
+}
+
+bool InstanceLock::holderRunning(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    return f.readLine(64).trimmed().endsWith(" running");
 }
 
 // ---- the listening end -----------------------------------------------------------------
@@ -182,7 +198,8 @@ void InstanceListener::setHandler(Handler onRequest)
     }
 }
 
-AskResult askInstance(const QString &socketPath, const QJsonObject &request, int timeoutMs)
+AskResult askInstance(const QString &socketPath, const QJsonObject &request, int timeoutMs,
+                      const std::function<bool()> &keepWaiting)
 {
     QElapsedTimer timer;
     timer.start();
@@ -194,17 +211,22 @@ AskResult askInstance(const QString &socketPath, const QJsonObject &request, int
     socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
         return AskResult::NoAnswer;
+    qint64 limit = timeoutMs;
     while (!socket.canReadLine()) {
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0)
-            return AskResult::NoAnswer;
+        qint64 left = limit - timer.elapsed();
+        if (left <= 0) {
+            if (!keepWaiting || !keepWaiting())
+                return AskResult::NoAnswer;
+            limit = timer.elapsed() + 100;
+            left = 100;
+        }
         if (!socket.waitForReadyRead(static_cast<int>(left))) {
             if (socket.canReadLine())
                 break;
             // Closed without an answer: the copy is going.
             if (socket.state() == QLocalSocket::UnconnectedState)
                 return AskResult::Declined;
-            return AskResult::NoAnswer;
+            // Timed out: the limit decides.
         }
     }
     return socket.readLine().trimmed() == "1" ? AskResult::Taken : AskResult::Declined;

@@ -47,8 +47,15 @@ public:
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
+    // Marks the holder as running: its event loop turns, so it answers.
+    // Until then it is still starting (it may be reading a big drawing).
+    void markRunning();
+
     // The process id the holder wrote into the file, or 0.
     static qint64 holderOf(const QString &path);
+    // Whether the holder has marked itself running; true for a file that
+    // cannot be read (nothing says it is starting).
+    static bool holderRunning(const QString &path);
 
 private:
     InstanceLock(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
@@ -89,7 +96,10 @@ enum class AskResult {
     NoAnswer    // it did not answer in time
 };
 
-// Asks the copy listening on `socketPath`.
-AskResult askInstance(const QString &socketPath, const QJsonObject &request, int timeoutMs = 5000);
+// Asks the copy listening on `socketPath`.  When timeoutMs have passed
+// without an answer, `keepWaiting` (if given) may let it wait on, asked
+// again every tenth of a second.
+AskResult askInstance(const QString &socketPath, const QJsonObject &request, int timeoutMs = 5000,
+                      const std::function<bool()> &keepWaiting = nullptr);
 
 } // namespace platform

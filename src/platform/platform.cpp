@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace platform {
 namespace {
@@ -162,6 +163,11 @@ bool Platform::claimFirstCopy()
         return false;
     m_firstCopyHeld = true;
     m_firstCopyListener = std::make_unique<InstanceListener>(firstCopySocketPath());
+    // Running once the event loop first turns: until then a later start
+    // gives this copy the longer time of a start-up (reading a big drawing,
+    // say) before it says that it does not answer.
+    if (m_firstCopyLock)
+        QTimer::singleShot(0, m_firstCopyListener.get(), [lock = m_firstCopyLock.get()] { lock->markRunning(); });
     return true;
 }
 

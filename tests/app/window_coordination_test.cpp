@@ -447,10 +447,11 @@ TEST_F(WindowCoordination, SecondProcessHandsItsDrawingToTheFirstCopy)
 // A start decides by the first-copy mark: it becomes the running copy, or
 // hands over, or says that the running copy does not answer and ends.  Here
 // the other copy is a platform of this process that holds the mark, so it
-// answers nobody while this thread waits.
+// answers nobody while this thread waits; a copy whose event loop has not
+// turned yet is still starting and gets the longer time.
 struct HandOverCase {
     const char *name;
-    enum Holder { Nobody, SilentCopy, LockWithoutSocket } holder;
+    enum Holder { Nobody, SilentCopy, StartingCopy, LockWithoutSocket } holder;
 };
 
 class HandToFirstCopy : public WindowCoordination,
@@ -458,9 +459,12 @@ class HandToFirstCopy : public WindowCoordination,
 
 TEST_P(HandToFirstCopy, NeverASecondCopyBesideOneThatHoldsTheMark)
 {
+    constexpr int waitMs = 300;
+    constexpr int startWaitMs = 1000;
     std::unique_ptr<Platform> silent;
     std::unique_ptr<InstanceLock> lock;
-    if (GetParam().holder == HandOverCase::SilentCopy) {
+    const HandOverCase::Holder holder = GetParam().holder;
+    if (holder == HandOverCase::SilentCopy || holder == HandOverCase::StartingCopy) {
         PlatformOptions o;
         o.programFolder = programFolder();
         o.settingsFolder = platform().settingsFolder();
@@ -468,28 +472,38 @@ TEST_P(HandToFirstCopy, NeverASecondCopyBesideOneThatHoldsTheMark)
         o.backend = std::make_shared<harness::ScriptedBackend>();
         silent = std::make_unique<Platform>(o);
         ASSERT_TRUE(silent->claimFirstCopy());
-    } else if (GetParam().holder == HandOverCase::LockWithoutSocket) {
+        EXPECT_FALSE(InstanceLock::holderRunning(platform().firstCopyLockPath()));
+        if (holder == HandOverCase::SilentCopy) {
+            QCoreApplication::processEvents(); // its event loop turned once
+            EXPECT_TRUE(InstanceLock::holderRunning(platform().firstCopyLockPath()));
+        }
+    } else if (holder == HandOverCase::LockWithoutSocket) {
         QDir().mkpath(QFileInfo(platform().firstCopyLockPath()).path());
         ASSERT_EQ(InstanceLock::tryAcquire(platform().firstCopyLockPath(), lock), InstanceLock::Result::Held);
     }
-    const bool answers = GetParam().holder == HandOverCase::Nobody;
+    const bool answers = holder == HandOverCase::Nobody;
     if (!answers)
         ui().expectMsgBox(app::firstCopyNotAnsweringText(), vbOKOnly + vbExclamation, vbOK);
     QElapsedTimer t;
     t.start();
     const app::StartOutcome r =
-        app::pu_fun_iHandToFirstCopy(platform(), {QStringLiteral("/d/a.dxf")}, 400);
+        app::pu_fun_iHandToFirstCopy(platform(), {QStringLiteral("/d/a.dxf")}, waitMs, startWaitMs);
+    const qint64 waited = t.elapsed();
     EXPECT_EQ(r, answers ? app::StartOutcome::FirstCopy : app::StartOutcome::NotAnswering);
     EXPECT_EQ(platform().holdsFirstCopy(), answers);
-    if (!answers) {
-        EXPECT_GE(t.elapsed(), 350); // it waited its time
-        EXPECT_LT(t.elapsed(), 3000);
+    if (holder == HandOverCase::SilentCopy) {
+        EXPECT_GE(waited, waitMs - 20);
+        EXPECT_LT(waited, startWaitMs - 100);
+    } else if (!answers) {
+        EXPECT_GE(waited, startWaitMs - 20);
+        EXPECT_LT(waited, startWaitMs + 2000);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HandToFirstCopy,
                          ::testing::Values(HandOverCase{"Nobody", HandOverCase::Nobody},
                                            HandOverCase{"SilentCopy", HandOverCase::SilentCopy},
+                                           HandOverCase{"StartingCopy", HandOverCase::StartingCopy},
                                            HandOverCase{"LockWithoutSocket",
                                                         HandOverCase::LockWithoutSocket}),
                          [](const ::testing::TestParamInfo<HandOverCase> &i) {

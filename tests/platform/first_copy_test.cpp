@@ -63,6 +63,10 @@ TEST_F(FirstCopyMark, OneHolderPerStoreAndDisplay)
     EXPECT_EQ(sameDisplay->firstCopyLockPath(), platform().firstCopyLockPath());
 
     ASSERT_TRUE(platform().claimFirstCopy());
+    // Starting until its event loop turns, running from then on.
+    EXPECT_FALSE(InstanceLock::holderRunning(platform().firstCopyLockPath()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(InstanceLock::holderRunning(platform().firstCopyLockPath()));
     EXPECT_TRUE(platform().claimFirstCopy()); // held already
     EXPECT_FALSE(sameDisplay->claimFirstCopy());
     EXPECT_FALSE(sameDisplay->holdsFirstCopy());
