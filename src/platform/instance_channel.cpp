@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,16 @@ namespace platform {
 namespace {
 
 constexpr qint64 kMaxRequest = 1 << 20;
+
+// Whether the asking end has gone (it gave up waiting): its request is then
+// left alone, since that start has ended without its drawings.
+bool askerGone(QLocalSocket *socket)
+{
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return true;
+    pollfd p{static_cast<int>(socket->socketDescriptor()), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 // ":0.0", "unix:0" and ":0" are one X display.
 QString xDisplay(QString name)
@@ -169,6 +180,10 @@ bool InstanceListener::isListening() const
 
 void InstanceListener::answer(QLocalSocket *socket, const QJsonObject &request)
 {
+    if (askerGone(socket)) {
+        socket->abort();
+        return;
+    }
     if (!request.isEmpty() && !m_onRequest) {
         m_pending.push_back({socket, request});
         connect(socket, &QObject::destroyed, this, [this, socket] {
@@ -190,9 +205,6 @@ void InstanceListener::setHandler(Handler onRequest)
     std::vector<Pending> pending;
     pending.swap(m_pending);
     for (const Pending &p : pending) {
-        // One that gave up waiting took its drawings elsewhere (or nowhere).
-        if (p.socket->state() != QLocalSocket::ConnectedState)
-            continue;
         disconnect(p.socket, &QObject::destroyed, this, nullptr);
         answer(p.socket, p.request);
     }

@@ -121,22 +121,28 @@ TEST_F(FirstCopyMark, RequestsWaitForTheirHandler)
     const QString path = platform().firstCopySocketPath();
     const QJsonObject request{{"drawings", QJsonArray{QStringLiteral("/d/a.dxf")}}};
 
+    const QJsonObject gaveUp{{"drawings", QJsonArray{QStringLiteral("/d/gave-up.dxf")}}};
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(askInstance(path, request, 300), AskResult::NoAnswer); // nothing answers here
+    EXPECT_EQ(askInstance(path, gaveUp, 300), AskResult::NoAnswer); // nothing answers here
     EXPECT_GE(t.elapsed(), 250);
 
     auto asked = std::async(std::launch::async, [path, request] { return askInstance(path, request, 5000); });
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_NE(asked.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
-    QJsonObject seen;
+    QStringList seen;
     platform().setLaterStartHandler([&seen](const QJsonObject &r) {
-        seen = r;
+        seen << r.value("drawings").toArray().first().toString();
         return true;
     });
     EXPECT_EQ(await(asked), AskResult::Taken);
-    EXPECT_EQ(seen.value("drawings").toArray().first().toString(), "/d/a.dxf");
+    // The start that gave up has ended: its drawing is not taken later.
+    EXPECT_EQ(seen, QStringList{"/d/a.dxf"});
+    EXPECT_EQ(askInstance(path, gaveUp, 200), AskResult::NoAnswer); // answered only from the loop
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(seen, QStringList{"/d/a.dxf"});
 
     // A copy that is going declines.
     platform().setLaterStartHandler([](const QJsonObject &) { return false; });
