@@ -1,7 +1,6 @@
 #include "app/program.h"
 #include "app/frm_main.h"
 #include "platform/codepage.h"
-#include "platform/instance_channel.h"
 #include "util/splash.h"
 
 namespace app {
@@ -17,6 +16,10 @@ Program::Program(platform::Platform &platform, acad::AcadConnector &connector)
 Program::~Program()
 {
     pu_subRestoreWndProc();
+    if (m_answersLaterStarts)
+        m_platform.setLaterStartHandler(nullptr);
+    if (m_ownsFirstCopy)
+        m_platform.releaseFirstCopy();
     m_splash->Unload();
 }
 

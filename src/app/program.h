@@ -32,10 +32,6 @@
 
 class QJsonObject;
 
-namespace platform {
-class InstanceListener;
-}
-
 namespace util {
 class Splash;
 }
@@ -48,9 +44,30 @@ class FrmMain;
 // becomes the active application, 0 when another one does.
 constexpr long kWM_ACTIVATEAPP = 0x1C;
 
-// Hands the drawings to the copy of the program already running for this
-// user (it opens them in its host and comes forward); false when none runs.
-bool pu_fun_bHandToFirstCopy(platform::Platform &platform, const QStringList &drawings);
+// How long a start waits for the running copy's answer (milliseconds), and
+// for a copy that is still starting (its event loop has not turned yet).
+constexpr int kFirstCopyWaitMs = 5000;
+constexpr int kFirstCopyStartWaitMs = 60000;
+
+// What became of a start (pu_fun_iHandToFirstCopy).
+enum class StartOutcome {
+    FirstCopy,   // this start is the running copy for the user and display
+    HandedOver,  // the running copy took the drawings; this start ends
+    NotAnswering // the running copy did not answer (said in a box); this start ends
+};
+
+// Decides, atomically, whether this start is the copy running for the user
+// and the display: it takes the first-copy mark of the platform, or hands
+// the drawings to the copy holding it (which opens them in its host and
+// comes forward).  Of two starts at the same moment one is the first copy
+// and the other hands over.  A copy that does not answer within waitMs
+// (startWaitMs while it is still starting) is reported in a box, and this
+// start ends: never two copies on one drawing.
+StartOutcome pu_fun_iHandToFirstCopy(platform::Platform &platform, const QStringList &drawings,
+                                     int waitMs = kFirstCopyWaitMs,
+                                     int startWaitMs = kFirstCopyStartWaitMs);
+// The box's text.
+QString firstCopyNotAnsweringText();
 
 class Program : public QObject {
     Q_OBJECT
@@ -125,9 +142,14 @@ public:
     long pu_fun_lWndProc(platform::Hwnd hwnd, long msg, long wParam, long lParam);
     // Puts gOldWndProc back (the hook's removal).
     void pu_subRestoreWndProc();
-    // True when another copy runs (its window restored and brought forward);
-    // otherwise marks the main window as the first copy.
+    // True when another copy runs (its window restored and brought forward)
+    // or does not answer (said in a box); otherwise marks the main window
+    // as the first copy.
     bool pu_fun_bCheckDoubleRun();
+    // A later start's request (its drawings): true when this copy took it;
+    // the drawings are opened and the window comes forward from the event
+    // loop, once no start-up or script is under way.
+    bool pu_fun_bTakeLaterStart(const QJsonObject &request);
     void pu_subRemoveProp(platform::Hwnd hwnd);
     // sClass is not used (always none).
     platform::Hwnd pu_fun_lFindWindow(const QString &sClass, const QString &sTitle);
@@ -218,7 +240,6 @@ signals:
 
 private:
     void connectSubsystems();
-    bool pr_fun_bTakeLaterStart(const QJsonObject &request);
     void pr_subTakeHandedOver();
 
     platform::Platform &m_platform;
@@ -232,7 +253,10 @@ private:
     bool m_loading = false;
     bool m_unloaded = false;
     bool m_connected = false;
-    std::unique_ptr<platform::InstanceListener> m_firstCopyListener;
+    // This instance took the platform's first-copy mark (and lets go of it
+    // at its end) / answers the later starts.
+    bool m_ownsFirstCopy = false;
+    bool m_answersLaterStarts = false;
     std::vector<QStringList> m_handedOver;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_states;
 };

@@ -1,11 +1,13 @@
 // The program beside the drawing hosts of its process, as the entry point
 // runs it: one strip (program instance) at a time.  The hosts' menu entry
 // shows the strip again, starting a new instance when the last one ended;
-// drawings a later start hands over open in the running host.
+// drawings a later start hands over open in the running host (and the strip
+// starts again when it had ended).
 #pragma once
 
 #include "app/program.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 
@@ -32,8 +34,14 @@ public:
     // The instance started last, or null.
     Program *program() const { return m_program.get(); }
 
-    // The entry of the hosts' menu.
-    static QString commandText();
+    // A later start's request, for the platform's later-start handler of a
+    // process that holds the first-copy mark for its whole life: the
+    // running strip takes it; after the strip ended the drawings open in
+    // the hosts and the strip starts again.
+    bool takeLaterStart(const QJsonObject &request);
+
+    // The program's name in the hosts' menu entry.
+    static QString commandName();
 
 signals:
     // The strip ended (the hosts may still run).

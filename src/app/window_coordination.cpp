@@ -6,9 +6,14 @@
 #include "app/suppressed.h"
 #include "platform/instance_channel.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace app {
 
@@ -29,10 +34,9 @@ constexpr int kHiddenHeight = 780;
 // before they are tried again (milliseconds).
 constexpr int kRetryMs = 250;
 
-QString channelName(const platform::Platform &platform)
-{
-    return platform::instanceChannelName(platform.settingsFolder(), platform.appName());
-}
+// How long a later start waits before it asks the running copy again when
+// that one is not listening yet, or is going (milliseconds).
+constexpr int kAskAgainMs = 20;
 
 } // namespace
 
@@ -118,6 +122,12 @@ long Program::pu_fun_lWndProc(platform::Hwnd hwnd, long msg, long wParam, long l
 
 // ---- one running copy ---------------------------------------------------------------
 
+QString firstCopyNotAnsweringText()
+{
+    return QStringLiteral("既に起動しているLamoriaが応答しません。") + platform::vbCrLf +
+           QStringLiteral("しばらく待ってから、もう一度起動して下さい。");
+}
+
 bool Program::pu_fun_bCheckDoubleRun()
 {
     const platform::Hwnd hFirst =
@@ -129,37 +139,72 @@ bool Program::pu_fun_bCheckDoubleRun()
         m_platform.ShowRestored(hFirst);
         return true;
     }
-    // A copy in another process answers on the user's channel.  A stored
-    // handle nobody answers for was left by a copy that ended abnormally.
-    if (hFirst != 0 && pu_fun_bHandToFirstCopy(m_platform, {}))
-        return true;
+    // A copy in another process, or one starting at this moment: the
+    // first-copy mark decides (the program's entry took it already).  A
+    // stored handle alone proves nothing: a copy that ended abnormally
+    // leaves it behind.
+    if (!m_platform.holdsFirstCopy()) {
+        if (pu_fun_iHandToFirstCopy(m_platform, {}) != StartOutcome::FirstCopy)
+            return true;
+        m_ownsFirstCopy = true;
+    }
 
     const platform::Hwnd hOwn = mainHwnd();
     m_platform.SetProp(hOwn, kPropName, hOwn);
     m_platform.SaveSetting(m_platform.appName(), kSection, kFirstWnd, QString::number(hOwn));
-    m_firstCopyListener = std::make_unique<platform::InstanceListener>(
-        channelName(m_platform),
-        [this](const QJsonObject &request) { return pr_fun_bTakeLaterStart(request); });
+    if (!m_platform.hasLaterStartHandler()) {
+        m_platform.setLaterStartHandler(
+            [this](const QJsonObject &request) { return pu_fun_bTakeLaterStart(request); });
+        m_answersLaterStarts = true;
+    }
     return false;
 }
 
-bool pu_fun_bHandToFirstCopy(platform::Platform &platform, const QStringList &drawings)
+StartOutcome pu_fun_iHandToFirstCopy(platform::Platform &platform, const QStringList &drawings,
+                                     int waitMs, int startWaitMs)
 {
-    const QString hFirst =
-        platform.GetSetting(platform.appName(), kSection, kFirstWnd, QStringLiteral("0"));
-    if (hFirst.toLongLong() == 0)
-        return false;
     QJsonObject request;
-    request.insert(kFirstWnd, hFirst);
+    request.insert(kFirstWnd,
+                   platform.GetSetting(platform.appName(), kSection, kFirstWnd, QStringLiteral("0")));
     request.insert(QStringLiteral("drawings"), QJsonArray::fromStringList(drawings));
-    return platform::askInstance(channelName(platform), request);
+    QElapsedTimer timer;
+    timer.start();
+    const QString lockPath = platform.firstCopyLockPath();
+    const auto stillStarting = [&] {
+        return timer.elapsed() < startWaitMs && !platform::InstanceLock::holderRunning(lockPath);
+    };
+    for (;;) {
+        if (platform.claimFirstCopy())
+            return StartOutcome::FirstCopy;
+        const qint64 left = waitMs - timer.elapsed();
+        if (left <= 0 && !stillStarting())
+            break;
+        const platform::AskResult r = platform::askInstance(
+            platform.firstCopySocketPath(), request,
+            static_cast<int>(std::max<qint64>(left, kAskAgainMs)), stillStarting);
+        if (r == platform::AskResult::Taken)
+            return StartOutcome::HandedOver;
+        if (r == platform::AskResult::NoAnswer)
+            break;
+        // Not listening yet (it took the lock a moment ago) or going (it
+        // lets go of the lock in a moment): ask again.
+        QThread::msleep(kAskAgainMs);
+    }
+    const qint64 holder = platform::InstanceLock::holderOf(lockPath);
+    std::fprintf(stderr, "%s: the running copy%s does not answer; this start ends\n",
+                 qPrintable(platform.appName()),
+                 holder > 0 ? qPrintable(QStringLiteral(" (process %1)").arg(holder)) : "");
+    std::fflush(stderr);
+    platform.MsgBox(firstCopyNotAnsweringText(), platform::vbOKOnly + platform::vbExclamation);
+    return StartOutcome::NotAnswering;
 }
 
-bool Program::pr_fun_bTakeLaterStart(const QJsonObject &request)
+bool Program::pu_fun_bTakeLaterStart(const QJsonObject &request)
 {
+    // Any start of this user on this display reaches this copy: the handle
+    // it read from the store may be another display's copy's.
     const platform::Hwnd hOwn = mainHwnd();
-    if (m_ended || m_unloaded || request.value(kFirstWnd).toString().toLongLong() != hOwn ||
-        m_platform.GetProp(hOwn, kPropName) != hOwn)
+    if (m_ended || m_unloaded || m_platform.GetProp(hOwn, kPropName) != hOwn)
         return false;
     QStringList drawings;
     for (const QJsonValue &v : request.value(QStringLiteral("drawings")).toArray())
@@ -198,7 +243,14 @@ void Program::pr_subTakeHandedOver()
 void Program::pu_subRemoveProp(platform::Hwnd hwnd)
 {
     m_platform.RemoveProp(hwnd, kPropName);
-    m_firstCopyListener.reset();
+    if (m_answersLaterStarts) {
+        m_platform.setLaterStartHandler(nullptr);
+        m_answersLaterStarts = false;
+    }
+    if (m_ownsFirstCopy) {
+        m_platform.releaseFirstCopy();
+        m_ownsFirstCopy = false;
+    }
 }
 
 // ---- window procedures ------------------------------------------------------------

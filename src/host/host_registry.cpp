@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "host/ui/host_window.h"
 #include "host/ui/platform_host_dialogs.h"
+#include "host/ui/recent_files.h"
 
 #include <QApplication>
 
@@ -26,7 +27,7 @@ std::shared_ptr<Host> HostRegistry::running() const
     return nullptr;
 }
 
-std::shared_ptr<Host> HostRegistry::start(const QStringList &drawings, bool show)
+std::shared_ptr<Host> HostRegistry::start(const QStringList &drawings, bool show, bool byUser)
 {
     // Hosts that ended stay listed (their windows closed) until the registry
     // goes; running() passes over them.
@@ -39,8 +40,8 @@ std::shared_ptr<Host> HostRegistry::start(const QStringList &drawings, bool show
         host->setWindow(window);
 
     if (window)
-        window->setCompanionCommand(m_companionText, m_companionRun);
-    openIn(*host, drawings);
+        window->setCompanionCommand(m_companionName, m_companionRun);
+    openIn(*host, drawings, byUser);
     if (host->drawings().empty())
         host->newDrawing();
     if (window && show)
@@ -48,39 +49,41 @@ std::shared_ptr<Host> HostRegistry::start(const QStringList &drawings, bool show
     return host;
 }
 
-void HostRegistry::openIn(Host &host, const QStringList &drawings)
+void HostRegistry::openIn(Host &host, const QStringList &drawings, bool byUser)
 {
     for (const QString &path : drawings) {
         try {
             host.open(path);
+            if (byUser)
+                RecentFiles().add(path);
         } catch (const acad::AcadError &e) {
             m_dialogs->showError(host.window(), e.description());
         }
     }
 }
 
-void HostRegistry::open(const QStringList &drawings)
+void HostRegistry::open(const QStringList &drawings, bool byUser)
 {
     if (drawings.isEmpty())
         return;
     if (auto host = running()) {
-        openIn(*host, drawings);
+        openIn(*host, drawings, byUser);
         if (HostWindow *window = host->window()) {
             window->show();
             window->raise();
         }
         return;
     }
-    start(drawings, true);
+    start(drawings, true, byUser);
 }
 
-void HostRegistry::setCompanionCommand(const QString &text, std::function<void()> run)
+void HostRegistry::setCompanionCommand(const QString &name, std::function<void()> run)
 {
-    m_companionText = text;
+    m_companionName = name;
     m_companionRun = std::move(run);
     for (const auto &host : m_hosts)
         if (HostWindow *window = host->isRunning() ? host->window() : nullptr)
-            window->setCompanionCommand(m_companionText, m_companionRun);
+            window->setCompanionCommand(m_companionName, m_companionRun);
 }
 
 acad::ApplicationPtr HostConnector::GetObject()

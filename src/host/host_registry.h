@@ -32,31 +32,35 @@ public:
     std::shared_ptr<Host> running() const;
     const std::vector<std::shared_ptr<Host>> &hosts() const { return m_hosts; }
 
-    // Starts a host on the drawings (the last one active).  Without
+    // Starts a host on the drawings (the last one active); those the user
+    // opened (`byUser`: the program's command line) go into the user's
+    // recent drawings, other opens (a program's, a test's) never.  Without
     // drawings it opens a new "Drawing1.dxf".  A drawing that cannot be read
     // is reported through the dialogs and left out; if none could be read
     // the host starts with a new drawing.  The window is shown when `show`
     // (a host started through automation stays hidden until made visible,
     // as the CAD application does).
-    std::shared_ptr<Host> start(const QStringList &drawings = {}, bool show = true);
+    std::shared_ptr<Host> start(const QStringList &drawings = {}, bool show = true,
+                                bool byUser = false);
     // Opens the drawings in the running host, the last one active (a
     // drawing that cannot be read is reported and left out); without a
     // running host, starts one on them.
-    void open(const QStringList &drawings);
+    void open(const QStringList &drawings, bool byUser = false);
 
-    // A command of a program that runs beside the hosts: every host window,
-    // running or started later, offers it in its menu.  An empty text takes
-    // it away.
-    void setCompanionCommand(const QString &text, std::function<void()> run);
+    // The command that shows a program running beside the hosts, by the
+    // program's name: every host window, running or started later, offers
+    // it in its Tools menu ("Show NAME", in the host's language).  An empty
+    // name takes it away.
+    void setCompanionCommand(const QString &name, std::function<void()> run);
 
     HostDialogs &dialogs() { return *m_dialogs; }
 
 private:
-    void openIn(Host &host, const QStringList &drawings);
+    void openIn(Host &host, const QStringList &drawings, bool byUser);
 
     std::shared_ptr<HostDialogs> m_dialogs;
     bool m_withWindows;
-    QString m_companionText;
+    QString m_companionName;
     std::function<void()> m_companionRun;
     std::vector<std::shared_ptr<Host>> m_hosts;
 };

@@ -4,6 +4,7 @@
 //   lamoria-dxf roundtrip IN OUT
 //   lamoria-dxf set IN OUT LAYER PROPERTY VALUE
 //   lamoria-dxf rename IN OUT OLD NEW
+//   lamoria-dxf --help | --version
 //
 // Errors go to stderr naming the file (and the line for a bad DXF); the exit
 // code is then 1 and OUT is left as it was.
@@ -30,14 +31,20 @@ void err(const QString &text)
     std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
 }
 
+QString usageText()
+{
+    return QStringLiteral("usage: lamoria-dxf info FILE\n"
+                          "       lamoria-dxf roundtrip IN OUT\n"
+                          "       lamoria-dxf set IN OUT LAYER PROPERTY VALUE\n"
+                          "       lamoria-dxf rename IN OUT OLD NEW\n"
+                          "       lamoria-dxf --help | --version\n"
+                          "PROPERTY: LayerOn, Freeze, Lock, Plottable, ViewportDefault (true/false),\n"
+                          "          Color (1-255), Linetype (a loaded linetype), Lineweight");
+}
+
 int usage()
 {
-    err(QStringLiteral("usage: lamoria-dxf info FILE\n"
-                       "       lamoria-dxf roundtrip IN OUT\n"
-                       "       lamoria-dxf set IN OUT LAYER PROPERTY VALUE\n"
-                       "       lamoria-dxf rename IN OUT OLD NEW\n"
-                       "PROPERTY: LayerOn, Freeze, Lock, Plottable, ViewportDefault (true/false),\n"
-                       "          Color (1-255), Linetype (a loaded linetype), Lineweight"));
+    err(usageText());
     return 2;
 }
 
@@ -130,6 +137,14 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString cmd = args[0];
+    if (args.size() == 1 && (cmd == QLatin1String("--help") || cmd == QLatin1String("-h"))) {
+        out(usageText() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (args.size() == 1 && cmd == QLatin1String("--version")) {
+        out(QStringLiteral("lamoria-dxf (Lamoria Ver2.01)\n"));
+        return 0;
+    }
     QString file; // the file an error is about
     try {
         if (cmd == QLatin1String("info") && args.size() == 2) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace platform {
 namespace {
@@ -38,6 +39,10 @@ Platform::Platform(PlatformOptions options) : m_options(std::move(options))
     if (m_options.settingsFolder.isEmpty())
         m_options.settingsFolder =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Lamoria");
+    if (m_options.runtimeFolder.isEmpty())
+        m_options.runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!m_options.display)
+        m_options.display = currentDisplayName();
     if (m_options.programFilesFolder.isEmpty())
         m_options.programFilesFolder = QStringLiteral("/opt");
     m_desktop = m_options.desktop ? m_options.desktop : std::make_shared<Desktop>();
@@ -49,6 +54,7 @@ Platform::Platform(PlatformOptions options) : m_options(std::move(options))
 
 Platform::~Platform()
 {
+    releaseFirstCopy();
     m_desktop->removeActivationObserver(m_observerId);
 }
 
@@ -157,6 +163,54 @@ void Platform::DeleteSetting(const QString &appName, const QString &section, con
     QSettings s(m_options.settingsFolder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
     s.remove(settingsKey(appName, section, key));
     s.sync();
+}
+
+// ---- one running copy ----------------------------------------------------------------
+
+QString Platform::firstCopyLockPath() const
+{
+    return m_options.runtimeFolder + QLatin1Char('/')
+        + instanceChannelName(m_options.settingsFolder, m_options.appName, *m_options.display)
+        + QStringLiteral(".lock");
+}
+
+QString Platform::firstCopySocketPath() const
+{
+    return m_options.runtimeFolder + QLatin1Char('/')
+        + instanceChannelName(m_options.settingsFolder, m_options.appName, *m_options.display)
+        + QStringLiteral(".socket");
+}
+
+bool Platform::claimFirstCopy()
+{
+    if (m_firstCopyHeld)
+        return true;
+    QDir().mkpath(m_options.runtimeFolder);
+    if (InstanceLock::tryAcquire(firstCopyLockPath(), m_firstCopyLock) == InstanceLock::Result::Busy)
+        return false;
+    m_firstCopyHeld = true;
+    m_firstCopyListener = std::make_unique<InstanceListener>(firstCopySocketPath());
+    // Running once the event loop first turns: until then a later start
+    // gives this copy the longer time of a start-up (reading a big drawing,
+    // say) before it says that it does not answer.
+    if (m_firstCopyLock)
+        QTimer::singleShot(0, m_firstCopyListener.get(), [lock = m_firstCopyLock.get()] { lock->markRunning(); });
+    return true;
+}
+
+void Platform::releaseFirstCopy()
+{
+    // The socket goes first: a later start that finds the lock free then
+    // finds nobody listening either.
+    m_firstCopyListener.reset();
+    m_firstCopyLock.reset();
+    m_firstCopyHeld = false;
+}
+
+void Platform::setLaterStartHandler(InstanceListener::Handler handler)
+{
+    if (m_firstCopyListener)
+        m_firstCopyListener->setHandler(std::move(handler));
 }
 
 void Platform::setActivationListener(QWidget *mainWindow, std::function<void(bool)> listener)

@@ -14,6 +14,7 @@
 #include "desktop.h"
 #include "filesystem.h"
 #include "ini.h"
+#include "instance_channel.h"
 #include "platform_error.h"
 #include "regexp.h"
 #include "vb.h"
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -37,6 +39,12 @@ struct PlatformOptions {
     // The program's name in the settings store and on windows; default: the
     // executable's base name.
     QString appName;
+    // The user's runtime folder, where the first copy's lock and socket
+    // lie; default: the system's (XDG_RUNTIME_DIR).
+    QString runtimeFolder;
+    // The display the program's windows show on (instance_channel.h);
+    // default: the running GUI platform's.
+    std::optional<QString> display;
     // The folder programs are installed in (the "Program Files" folder of
     // the Windows program); default "/opt".
     QString programFilesFolder;
@@ -113,6 +121,26 @@ public:
     void DeleteSetting(const QString &appName, const QString &section, const QString &key);
     const QString &settingsFolder() const { return m_options.settingsFolder; }
 
+    // ---- one running copy per user and display (instance_channel.h)
+    const QString &displayName() const { return *m_options.display; }
+    // Where the first copy's lock and socket lie for this settings store,
+    // program name and display.
+    QString firstCopyLockPath() const;
+    QString firstCopySocketPath() const;
+    // Takes the first-copy mark, the lock and then the listening socket:
+    // true when this platform holds it (already, or now); false when
+    // another copy holds it.  Of two claims at the same moment one wins.
+    // Where no lock can be had at all (the runtime folder cannot be
+    // written) the program runs without one: true.
+    bool claimFirstCopy();
+    bool holdsFirstCopy() const { return m_firstCopyHeld; }
+    // Lets go of the mark (also when the platform goes).
+    void releaseFirstCopy();
+    // Who answers the later starts' requests while the mark is held;
+    // requests that come while there is nobody wait for someone.
+    void setLaterStartHandler(InstanceListener::Handler handler);
+    bool hasLaterStartHandler() const { return m_firstCopyListener && m_firstCopyListener->hasHandler(); }
+
     // ---- window functions (see Desktop)
     // The handle of one of this program's windows.  Its top-level window
     // counts as this program's from now on unless another instance claimed
@@ -163,6 +191,9 @@ private:
     bool m_lastActive = false;
     bool m_delivering = false;
     int m_observerId = 0;
+    bool m_firstCopyHeld = false;
+    std::unique_ptr<InstanceLock> m_firstCopyLock;
+    std::unique_ptr<InstanceListener> m_firstCopyListener;
 };
 
 } // namespace platform

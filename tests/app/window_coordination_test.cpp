@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -550,6 +552,112 @@ TEST_F(WindowCoordination, SecondProcessHandsItsDrawingToTheFirstCopy)
     EXPECT_EQ(hosts().hosts().size(), 1u); // no second host
 }
 
+// A start decides by the first-copy mark: it becomes the running copy, or
+// hands over, or says that the running copy does not answer and ends.  Here
+// the other copy is a platform of this process that holds the mark, so it
+// answers nobody while this thread waits; a copy whose event loop has not
+// turned yet is still starting and gets the longer time.
+struct HandOverCase {
+    const char *name;
+    enum Holder { Nobody, SilentCopy, StartingCopy, LockWithoutSocket } holder;
+};
+
+class HandToFirstCopy : public WindowCoordination,
+                        public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandToFirstCopy, NeverASecondCopyBesideOneThatHoldsTheMark)
+{
+    constexpr int waitMs = 300;
+    constexpr int startWaitMs = 1000;
+    std::unique_ptr<Platform> silent;
+    std::unique_ptr<InstanceLock> lock;
+    const HandOverCase::Holder holder = GetParam().holder;
+    if (holder == HandOverCase::SilentCopy || holder == HandOverCase::StartingCopy) {
+        PlatformOptions o;
+        o.programFolder = programFolder();
+        o.settingsFolder = platform().settingsFolder();
+        o.appName = platform().appName();
+        o.backend = std::make_shared<harness::ScriptedBackend>();
+        silent = std::make_unique<Platform>(o);
+        ASSERT_TRUE(silent->claimFirstCopy());
+        EXPECT_FALSE(InstanceLock::holderRunning(platform().firstCopyLockPath()));
+        if (holder == HandOverCase::SilentCopy) {
+            QCoreApplication::processEvents(); // its event loop turned once
+            EXPECT_TRUE(InstanceLock::holderRunning(platform().firstCopyLockPath()));
+        }
+    } else if (holder == HandOverCase::LockWithoutSocket) {
+        QDir().mkpath(QFileInfo(platform().firstCopyLockPath()).path());
+        ASSERT_EQ(InstanceLock::tryAcquire(platform().firstCopyLockPath(), lock), InstanceLock::Result::Held);
+    }
+    const bool answers = holder == HandOverCase::Nobody;
+    if (!answers)
+        ui().expectMsgBox(app::firstCopyNotAnsweringText(), vbOKOnly + vbExclamation, vbOK);
+    QElapsedTimer t;
+    t.start();
+    const app::StartOutcome r =
+        app::pu_fun_iHandToFirstCopy(platform(), {QStringLiteral("/d/a.dxf")}, waitMs, startWaitMs);
+    const qint64 waited = t.elapsed();
+    EXPECT_EQ(r, answers ? app::StartOutcome::FirstCopy : app::StartOutcome::NotAnswering);
+    EXPECT_EQ(platform().holdsFirstCopy(), answers);
+    if (holder == HandOverCase::SilentCopy) {
+        EXPECT_GE(waited, waitMs - 20);
+        EXPECT_LT(waited, startWaitMs - 100);
+    } else if (!answers) {
+        EXPECT_GE(waited, startWaitMs - 20);
+        EXPECT_LT(waited, startWaitMs + 2000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HandToFirstCopy,
+                         ::testing::Values(HandOverCase{"Nobody", HandOverCase::Nobody},
+                                           HandOverCase{"SilentCopy", HandOverCase::SilentCopy},
+                                           HandOverCase{"StartingCopy", HandOverCase::StartingCopy},
+                                           HandOverCase{"LockWithoutSocket",
+                                                        HandOverCase::LockWithoutSocket}),
+                         [](const ::testing::TestParamInfo<HandOverCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+// A strip that holds the mark lets go of it at its end: the next start is
+// the first copy.
+TEST_F(WindowCoordination, TheStripHoldsTheMarkUntilItEnds)
+{
+    auto host = startTwo();
+    app::Program &p = startProgram();
+    ASSERT_FALSE(p.hasEnded());
+    EXPECT_TRUE(platform().holdsFirstCopy());
+    EXPECT_EQ(InstanceLock::holderOf(platform().firstCopyLockPath()), qint64(QCoreApplication::applicationPid()));
+    harness::click(*frmMain().CmdEND);
+    EXPECT_FALSE(platform().holdsFirstCopy());
+    EXPECT_FALSE(QFileInfo::exists(platform().firstCopyLockPath()));
+}
+
+// A later start reaches a process whose strip has ended while its host
+// runs: the drawings open in the host and the strip starts again.
+TEST_F(WindowCoordination, LaterStartAfterTheStripEndedStartsItAgain)
+{
+    auto host = startTwo();
+    app::StripSession session(platform(), hosts(), connector());
+    expectTilingQuestion(vbCancel);
+    session.showStrip();
+    app::Program *first = session.program();
+    ASSERT_TRUE(first && !first->hasEnded());
+    harness::click(*first->frmMain().CmdEND);
+    ASSERT_FALSE(session.stripRunning());
+
+    const QString c = drawingFile(QStringLiteral("c.dxf"), {{QStringLiteral("0")}, {QStringLiteral("C-AXIS")}});
+    expectTilingQuestion(vbCancel);
+    QJsonObject request;
+    request.insert(QStringLiteral("drawings"), QJsonArray{c});
+    EXPECT_TRUE(session.takeLaterStart(request));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(session.stripRunning());
+    EXPECT_NE(session.program(), first);
+    EXPECT_EQ(host->drawings().size(), 3u);
+    EXPECT_EQ(session.program()->gDocFullName, QFileInfo(c).absoluteFilePath());
+}
+
 // ---- the host's entry that shows the strip -----------------------------------------
 
 TEST_F(WindowCoordination, HostEntryShowsTheStripAgainOrStartsIt)
@@ -558,7 +666,7 @@ TEST_F(WindowCoordination, HostEntryShowsTheStripAgainOrStartsIt)
     app::StripSession session(platform(), hosts(), connector());
     QAction *entry = host->window()->companionAction();
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->text(), app::StripSession::commandText());
+    EXPECT_EQ(entry->text(), QStringLiteral("&Show Lamoria")); // the host's language: English here
 
     expectTilingQuestion(vbCancel);
     entry->trigger();

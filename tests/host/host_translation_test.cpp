@@ -119,6 +119,16 @@ TEST_F(HostLocaleTest, JapaneseLocaleGivesJapaneseMenusMessagesAndErrors)
         if (a->isVisible())
             menus << a->text();
     EXPECT_EQ(menus, QStringList({"ファイル(&F)", "編集(&E)", "表示(&V)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
+    // The entry of the program beside the host, in a window running before
+    // and in one started after it was registered.
+    registry->setCompanionCommand(QStringLiteral("Lamoria"), [] {});
+    EXPECT_EQ(w->companionAction()->text(), "Lamoriaを表示(&S)");
+    menus.clear();
+    for (QAction *a : w->menuBar()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    EXPECT_EQ(menus, QStringList({"ファイル(&F)", "編集(&E)", "表示(&V)", "ツール(&T)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
+    EXPECT_EQ(registry->start({})->window()->companionAction()->text(), "Lamoriaを表示(&S)");
     EXPECT_EQ(h->commandLine().prompt(), "コマンド:");
     auto *layouts = w->findChild<QTabBar *>(QStringLiteral("LayoutTabs"));
     ASSERT_NE(layouts, nullptr);
@@ -160,6 +170,8 @@ TEST_F(HostLocaleTest, EnglishLocaleKeepsTheEnglishTexts)
         if (a->isVisible())
             menus << a->text();
     EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&View", "&Window", "&Help"}));
+    registry->setCompanionCommand(QStringLiteral("Lamoria"), [] {});
+    EXPECT_EQ(h->window()->companionAction()->text(), "&Show Lamoria");
     auto layers = host::HostConnector(*registry).GetObject()->ActiveDocument()->Layers();
     try {
         layers->Item(QStringLiteral("NO SUCH LAYER"));

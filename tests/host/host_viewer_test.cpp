@@ -168,11 +168,9 @@ TEST_F(HostViewerTest, RecentDrawingsNewestFirstAndReopened)
     window->syncState();
     ASSERT_TRUE(window->openPath(b));
     window->syncState();
+    // The user's opens only: not the drawing the test's host was started on.
     const QStringList recent = host::RecentFiles().files();
-    ASSERT_GE(recent.size(), 3);
-    EXPECT_EQ(recent[0], QFileInfo(b).absoluteFilePath());
-    EXPECT_EQ(recent[1], QFileInfo(a).absoluteFilePath());
-    EXPECT_EQ(recent[2], QFileInfo(drawingPath).absoluteFilePath());
+    EXPECT_EQ(recent, QStringList({QFileInfo(b).absoluteFilePath(), QFileInfo(a).absoluteFilePath()}));
 
     // A file gone since is not offered; the menu opens the others.
     QFile::remove(a);
@@ -190,6 +188,25 @@ TEST_F(HostViewerTest, RecentDrawingsNewestFirstAndReopened)
     ASSERT_NE(first, nullptr);
     first->trigger();
     EXPECT_EQ(hostPtr->activeDrawing()->name(), "b.dxf");
+}
+
+// Only a user's own opens are kept: the program's command line and the
+// window's; a host a program or a test starts on drawings leaves the list
+// alone.
+TEST_F(HostViewerTest, RecentDrawingsKeepOnlyTheUsersOpens)
+{
+    const QString byProgram = writeFile(QStringLiteral("program.dxf"), testDrawing());
+    const QString byCommandLine = writeFile(QStringLiteral("command-line.dxf"), testDrawing());
+    const QString later = writeFile(QStringLiteral("later.dxf"), testDrawing());
+    registry->open({byProgram});
+    registry->start({byProgram});
+    window->syncState();
+    EXPECT_EQ(host::RecentFiles().files(), QStringList());
+
+    registry->start({byCommandLine}, true, true);
+    registry->open({later}, true); // a later start's command line
+    EXPECT_EQ(host::RecentFiles().files(),
+              QStringList({QFileInfo(later).absoluteFilePath(), QFileInfo(byCommandLine).absoluteFilePath()}));
 }
 
 TEST_F(HostViewerTest, UnsavedMarkInTitleAndTabAndStatusBar)

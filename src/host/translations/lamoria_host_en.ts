@@ -575,9 +575,14 @@
     </message>
     <message>
         <source>&amp;Redo: %1</source>
+        <translation></translation>
     </message>
     <message>
         <source>Model</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Show %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -583,6 +583,10 @@
         <source>Model</source>
         <translation>モデル</translation>
     </message>
+    <message>
+        <source>&amp;Show %1</source>
+        <translation>%1を表示(&amp;S)</translation>
+    </message>
 </context>
 <context>
     <name>host::Repairs</name>

@@ -353,10 +353,6 @@ void HostWindow::syncState()
         const LayerId current = dr.currentLayer();
         if (current != NoLayer && dr.layerExists(current))
             layer = dr.layerName(current);
-        if (active->isSaved() && active->fullName() != m_lastRecent) {
-            m_lastRecent = active->fullName();
-            RecentFiles().add(m_lastRecent);
-        }
     }
     state += layer;
     if (state == m_shownState)
@@ -482,6 +478,10 @@ bool HostWindow::openPath(const QString &path)
 {
     try {
         m_host.open(path);
+        // The user's own open (the Open dialog, the recent list, a drop):
+        // the only opens the recent drawings keep, with the command line's
+        // and Save As.
+        RecentFiles().add(path);
         return true;
     } catch (const acad::AcadError &e) {
         m_host.dialogs().showError(this, tr("Cannot open the drawing.\n%1").arg(e.description()));
@@ -543,11 +543,11 @@ bool HostWindow::closeDrawing(OpenDrawing *drawing)
     return true;
 }
 
-void HostWindow::setCompanionCommand(const QString &text, std::function<void()> run)
+void HostWindow::setCompanionCommand(const QString &name, std::function<void()> run)
 {
-    m_companionRun = text.isEmpty() ? nullptr : std::move(run);
-    m_companionAction->setText(text);
-    m_toolsMenu->menuAction()->setVisible(!text.isEmpty());
+    m_companionRun = name.isEmpty() ? nullptr : std::move(run);
+    m_companionAction->setText(name.isEmpty() ? QString() : tr("&Show %1").arg(name));
+    m_toolsMenu->menuAction()->setVisible(!name.isEmpty());
 }
 
 bool HostWindow::exitHost()

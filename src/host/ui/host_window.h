@@ -101,7 +101,9 @@ public:
 
     // The entry of a program running beside the host, in the "Tools" menu
     // (shown only while there is one).  An empty text takes it away.
-    void setCompanionCommand(const QString &text, std::function<void()> run);
+    // The entry of the program named `name` in the Tools menu ("Show
+    // NAME" in the host's language); an empty name takes it away.
+    void setCompanionCommand(const QString &name, std::function<void()> run);
     QAction *companionAction() const { return m_companionAction; }
 
 protected:
@@ -131,7 +133,6 @@ private:
     QLabel *m_layer;
     QTimer *m_syncTimer;
     QString m_shownState; // what syncState last showed
-    QString m_lastRecent; // the drawing last put first among the recent ones
     int m_outerWidth = 0;  // asked for while the frame was not known yet
     int m_outerHeight = 0;
     QMenu *m_toolsMenu;
