@@ -2,7 +2,12 @@
 #include "dxf_test_util.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
+#include <iostream>
 
 using namespace dxftest;
 using host::Drawing;
@@ -133,4 +138,51 @@ TEST_F(DxfCli, ErrorsGoToStderrAndLeaveOutAlone)
         EXPECT_TRUE(readAll(out) == previous);
     }
     EXPECT_EQ(run({QStringLiteral("frobnicate")}).exitCode, 2);
+}
+
+// A save killed at any moment leaves the file as it was or as saved, never
+// torn; the temporary files such saves leave go at the next save of that
+// file.  The tool saves a drawing of some megabytes, and is killed at
+// moments spread over how long that takes.
+TEST_F(DxfCli, KilledSavesLeaveOldOrNewAndTheNextSaveClearsUp)
+{
+    QByteArray big = readAll(examplePath());
+    QByteArray lines;
+    for (int i = 0; i < 60000; ++i)
+        lines += QStringLiteral("  0\r\nLINE\r\n  5\r\n%1\r\n  8\r\n0\r\n 10\r\n%2.5\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n"
+                                " 11\r\n%2.0\r\n 21\r\n7.25\r\n 31\r\n0.0\r\n")
+                     .arg(0x100000 + i, 0, 16)
+                     .arg(i)
+                     .toLatin1();
+    big.insert(big.indexOf("ENTITIES\r\n") + 10, lines);
+    writeAll(in, big);
+    const QByteArray old = readAll(examplePath());
+    writeAll(out, old);
+    // How long a whole save takes (the tool's start and the load included).
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(run({QStringLiteral("roundtrip"), in, out}).exitCode, 0);
+    const qint64 whole = std::max<qint64>(timer.elapsed(), 20);
+    ASSERT_TRUE(readAll(out) == big);
+    const int kills = 12;
+    int torn = 0, leftBehind = 0;
+    for (int i = 0; i < kills; ++i) {
+        writeAll(out, old);
+        QProcess p;
+        p.start(tool(), {QStringLiteral("roundtrip"), in, out});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(whole * (2 * i + 1) / (2 * kills)));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        const QByteArray now = readAll(out);
+        if (now != old && now != big)
+            ++torn;
+        leftBehind += int(QDir(tmp.path()).entryList({QStringLiteral("out.dxf.saving*")}, QDir::Files).size());
+    }
+    EXPECT_EQ(torn, 0);
+    std::cout << "[ info     ] " << kills << " saves killed over " << whole << " ms; " << leftBehind
+              << " temporary files left behind\n";
+    ASSERT_EQ(run({QStringLiteral("roundtrip"), in, out}).exitCode, 0);
+    EXPECT_TRUE(readAll(out) == big);
+    EXPECT_EQ(QDir(tmp.path()).entryList({QStringLiteral("*.saving*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
