@@ -142,8 +142,8 @@ TEST_F(DxfCli, ErrorsGoToStderrAndLeaveOutAlone)
 
 // A save killed at any moment leaves the file as it was or as saved, never
 // torn; the temporary files such saves leave go at the next save of that
-// file.  The tool saves a drawing of some megabytes, and is killed at
-// moments spread over how long that takes.
+// file.  The tool saves a drawing of some megabytes and is killed at
+// moments spread over its writing (from when its temporary file shows).
 TEST_F(DxfCli, KilledSavesLeaveOldOrNewAndTheNextSaveClearsUp)
 {
     QByteArray big = readAll(examplePath());
@@ -157,32 +157,54 @@ TEST_F(DxfCli, KilledSavesLeaveOldOrNewAndTheNextSaveClearsUp)
     big.insert(big.indexOf("ENTITIES\r\n") + 10, lines);
     writeAll(in, big);
     const QByteArray old = readAll(examplePath());
-    writeAll(out, old);
-    // How long a whole save takes (the tool's start and the load included).
+    const QDir folder(tmp.path());
+    const QStringList temporary{QStringLiteral("out.dxf.saving-*")};
+    // Starts a save of the big drawing over the old one and waits until
+    // its temporary file is there; false when the save ended first.
+    auto startSave = [&](QProcess &p, QElapsedTimer &timer) {
+        writeAll(out, old);
+        const QStringList before = folder.entryList(temporary, QDir::Files);
+        p.start(tool(), {QStringLiteral("roundtrip"), in, out});
+        EXPECT_TRUE(p.waitForStarted());
+        while (p.state() == QProcess::Running) {
+            const QStringList now = folder.entryList(temporary, QDir::Files);
+            if (now.size() > before.size() || (now != before && !now.isEmpty())) {
+                timer.start();
+                return true;
+            }
+            QThread::usleep(200);
+        }
+        return false;
+    };
+    // How long the writing takes.
+    QProcess whole;
     QElapsedTimer timer;
-    timer.start();
-    ASSERT_EQ(run({QStringLiteral("roundtrip"), in, out}).exitCode, 0);
-    const qint64 whole = std::max<qint64>(timer.elapsed(), 20);
+    ASSERT_TRUE(startSave(whole, timer));
+    ASSERT_TRUE(whole.waitForFinished(60000));
+    ASSERT_EQ(whole.exitCode(), 0);
+    const qint64 writingUs = std::max<qint64>(timer.nsecsElapsed() / 1000, 2000);
     ASSERT_TRUE(readAll(out) == big);
-    const int kills = 12;
+    const int kills = 20;
     int torn = 0, leftBehind = 0;
     for (int i = 0; i < kills; ++i) {
-        writeAll(out, old);
         QProcess p;
-        p.start(tool(), {QStringLiteral("roundtrip"), in, out});
-        ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(static_cast<unsigned long>(whole * (2 * i + 1) / (2 * kills)));
-        ::kill(pid_t(p.processId()), SIGKILL);
+        QElapsedTimer since;
+        if (startSave(p, since)) {
+            QThread::usleep(static_cast<unsigned long>(writingUs * i / kills));
+            ::kill(pid_t(p.processId()), SIGKILL);
+        }
         p.waitForFinished();
         const QByteArray now = readAll(out);
         if (now != old && now != big)
             ++torn;
-        leftBehind += int(QDir(tmp.path()).entryList({QStringLiteral("out.dxf.saving*")}, QDir::Files).size());
+        if (!folder.entryList(temporary, QDir::Files).isEmpty())
+            ++leftBehind;
     }
     EXPECT_EQ(torn, 0);
-    std::cout << "[ info     ] " << kills << " saves killed over " << whole << " ms; " << leftBehind
-              << " temporary files left behind\n";
+    EXPECT_GT(leftBehind, 0) << "no kill came while a save was writing";
+    std::cout << "[ info     ] " << kills << " saves killed over " << writingUs << " us of writing; "
+              << leftBehind << " left a temporary file behind\n";
     ASSERT_EQ(run({QStringLiteral("roundtrip"), in, out}).exitCode, 0);
     EXPECT_TRUE(readAll(out) == big);
-    EXPECT_EQ(QDir(tmp.path()).entryList({QStringLiteral("*.saving*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(folder.entryList({QStringLiteral("*.saving*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }

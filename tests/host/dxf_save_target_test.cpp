@@ -350,6 +350,11 @@ TEST(DxfSave, LeftoversOfStoppedSavesOfTheFileGo)
                              "other.dxf.saving-Ab12Cd", "plan.dxf.saving-toolong", "plan.dxf.saving-x.dxf"})
         writeAll(dir + "/" + name, "partial");
     QDir(dir).mkdir("plan.dxf.saving-Folder");
+    // The second name a save stopped while keeping the .bak leaves.
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir + "/plan.dxf.bak.saving").constData()),
+              0);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
     // A save of the same file in progress elsewhere.
     writeAll(dir + "/plan.dxf.saving-Runnin", "partial");
     const int running = ::open(QFile::encodeName(dir + "/plan.dxf.saving-Runnin").constData(), O_RDONLY);
@@ -360,6 +365,12 @@ TEST(DxfSave, LeftoversOfStoppedSavesOfTheFileGo)
     EXPECT_EQ(leftovers(dir),
               (QStringList{"other.dxf.saving-Ab12Cd", "plan.dxf.saving-Folder", "plan.dxf.saving-Runnin",
                            "plan.dxf.saving-running", "plan.dxf.saving-toolong", "plan.dxf.saving-x.dxf"}));
+    // The file was replaced, not written in place for a name it has no more.
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 1u);
+    EXPECT_EQ(readAll(path + ".bak"), oldBytes());
     // A file whose name is cut to fit: its leftovers carry the cut name.
     const QString longPath = dir + "/" + kLong;
     const QString cut = kLong.left(255 - 14) + ".saving-Zz9Zz9";

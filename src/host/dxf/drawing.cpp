@@ -197,7 +197,17 @@ std::unique_ptr<Drawing> Drawing::load(const QString &path)
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = QByteArray::fromRawData(mapped->data(), qsizetype(mapped->size()));
     dwg->d->mapped = std::move(mapped);
-    dwg->d->parse(path);
+    // Pages that vanished while they were read (the file shortened where
+    // the lease did not hold the writer back) read as zeros: whatever the
+    // reading made of them, the file changed.
+    try {
+        dwg->d->parse(path);
+    } catch (const DxfError &) {
+        if (!dwg->sourceLost())
+            throw;
+    }
+    if (dwg->sourceLost())
+        throw DxfError(path, 0, QStringLiteral("the file changed on disk while it was read"));
     // What the reading left mapped goes back to the file cache too.
     dwg->d->releaseSource(0, size_t(dwg->d->src.size()));
     return dwg;
@@ -503,11 +513,24 @@ void Drawing::save(const QString &path)
     if (sourceLost())
         saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError", "the file changed on disk (%1)"))
                             .arg(QFile::decodeName(d->mapped->path())));
-    const SaveTarget target = resolveTarget(path);
+    SaveTarget target = resolveTarget(path);
     const QByteArray &targetPath = target.file;
     const size_t maxName = nameMax(target.folder);
     const QByteArray tmpPrefix = fitName(target.name, QByteArray(kSaving) + "XXXXXX", maxName).chopped(6);
     removeLeftovers(target, tmpPrefix);
+    const QByteArray bak = target.folder + '/' + fitName(target.name, ".bak", maxName);
+    const QByteArray bakTmp = target.folder + '/' + fitName(target.name, ".bak.saving", maxName);
+    // A save stopped while it kept the .bak leaves a second name of the
+    // file behind: .bak.saving goes, and .bak is replaced below; neither
+    // counts among the file's names.
+    if (target.exists) {
+        struct stat now {}, old {};
+        if (::unlink(bakTmp.constData()) == 0 && ::lstat(targetPath.constData(), &now) == 0)
+            target.st.st_nlink = now.st_nlink;
+        if (::lstat(bak.constData(), &old) == 0 && old.st_ino == target.st.st_ino && old.st_dev == target.st.st_dev
+            && target.st.st_nlink > 1)
+            --target.st.st_nlink;
+    }
     QByteArray tmpPath;
     const int fd = makeTemporary(target, tmpPrefix, tmpPath, path);
     auto abandon = [&](const QString &why) {
@@ -613,8 +636,6 @@ void Drawing::save(const QString &path)
     // The file it replaces stays as .bak (its name cut to fit the folder's
     // limit where need be).
     if (target.exists) {
-        const QByteArray bak = target.folder + '/' + fitName(target.name, ".bak", maxName);
-        const QByteArray bakTmp = target.folder + '/' + fitName(target.name, ".bak.saving", maxName);
         ::unlink(bakTmp.constData());
         // A file written in place keeps its inode: its .bak is a copy.
         bool made = !inPlace && ::link(targetPath.constData(), bakTmp.constData()) == 0;
@@ -626,6 +647,9 @@ void Drawing::save(const QString &path)
             abandon(saveText(QT_TRANSLATE_NOOP("host::AcadError", "cannot keep the previous file as .bak (%1)"))
                         .arg(errnoText(e)));
         }
+        // Where .bak already was this file (a save stopped before its
+        // rename), the rename leaves both names.
+        ::unlink(bakTmp.constData());
     }
     if (inPlace) {
         // The drawing's own bytes may be that file's: they become the
