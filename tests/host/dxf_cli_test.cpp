@@ -2,7 +2,12 @@
 #include "dxf_test_util.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
+#include <iostream>
 
 using namespace dxftest;
 using host::Drawing;
@@ -133,4 +138,73 @@ TEST_F(DxfCli, ErrorsGoToStderrAndLeaveOutAlone)
         EXPECT_TRUE(readAll(out) == previous);
     }
     EXPECT_EQ(run({QStringLiteral("frobnicate")}).exitCode, 2);
+}
+
+// A save killed at any moment leaves the file as it was or as saved, never
+// torn; the temporary files such saves leave go at the next save of that
+// file.  The tool saves a drawing of some megabytes and is killed at
+// moments spread over its writing (from when its temporary file shows).
+TEST_F(DxfCli, KilledSavesLeaveOldOrNewAndTheNextSaveClearsUp)
+{
+    QByteArray big = readAll(examplePath());
+    QByteArray lines;
+    for (int i = 0; i < 60000; ++i)
+        lines += QStringLiteral("  0\r\nLINE\r\n  5\r\n%1\r\n  8\r\n0\r\n 10\r\n%2.5\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n"
+                                " 11\r\n%2.0\r\n 21\r\n7.25\r\n 31\r\n0.0\r\n")
+                     .arg(0x100000 + i, 0, 16)
+                     .arg(i)
+                     .toLatin1();
+    big.insert(big.indexOf("ENTITIES\r\n") + 10, lines);
+    writeAll(in, big);
+    const QByteArray old = readAll(examplePath());
+    const QDir folder(tmp.path());
+    const QStringList temporary{QStringLiteral("out.dxf.saving-*")};
+    // Starts a save of the big drawing over the old one and waits until
+    // its temporary file is there; false when the save ended first.
+    auto startSave = [&](QProcess &p, QElapsedTimer &timer) {
+        writeAll(out, old);
+        const QStringList before = folder.entryList(temporary, QDir::Files);
+        p.start(tool(), {QStringLiteral("roundtrip"), in, out});
+        EXPECT_TRUE(p.waitForStarted());
+        while (p.state() == QProcess::Running) {
+            const QStringList now = folder.entryList(temporary, QDir::Files);
+            if (now.size() > before.size() || (now != before && !now.isEmpty())) {
+                timer.start();
+                return true;
+            }
+            QThread::usleep(200);
+        }
+        return false;
+    };
+    // How long the writing takes.
+    QProcess whole;
+    QElapsedTimer timer;
+    ASSERT_TRUE(startSave(whole, timer));
+    ASSERT_TRUE(whole.waitForFinished(60000));
+    ASSERT_EQ(whole.exitCode(), 0);
+    const qint64 writingUs = std::max<qint64>(timer.nsecsElapsed() / 1000, 2000);
+    ASSERT_TRUE(readAll(out) == big);
+    const int kills = 20;
+    int torn = 0, leftBehind = 0;
+    for (int i = 0; i < kills; ++i) {
+        QProcess p;
+        QElapsedTimer since;
+        if (startSave(p, since)) {
+            QThread::usleep(static_cast<unsigned long>(writingUs * i / kills));
+            ::kill(pid_t(p.processId()), SIGKILL);
+        }
+        p.waitForFinished();
+        const QByteArray now = readAll(out);
+        if (now != old && now != big)
+            ++torn;
+        if (!folder.entryList(temporary, QDir::Files).isEmpty())
+            ++leftBehind;
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(leftBehind, 0) << "no kill came while a save was writing";
+    std::cout << "[ info     ] " << kills << " saves killed over " << writingUs << " us of writing; "
+              << leftBehind << " left a temporary file behind\n";
+    ASSERT_EQ(run({QStringLiteral("roundtrip"), in, out}).exitCode, 0);
+    EXPECT_TRUE(readAll(out) == big);
+    EXPECT_EQ(folder.entryList({QStringLiteral("*.saving*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }

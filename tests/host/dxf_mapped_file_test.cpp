@@ -6,6 +6,7 @@
 #include "host/dxf/mapped_file.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,4 +314,94 @@ TEST(DxfMappedFile, SmallAndSpecialFilesAreRead)
     EXPECT_FALSE(host::Drawing::load(small)->servedFromFileCache());
     EXPECT_EQ(host::dxf::MappedFile::open(dir.path()), nullptr);
     EXPECT_EQ(host::dxf::MappedFile::open(dir.filePath(QStringLiteral("missing.dxf"))), nullptr);
+}
+
+// Where a lease may not see every writer the file is read, not mapped: a
+// file under an overlay (as in a container) can be changed in the folder
+// the overlay is made of, past the overlay's file that holds the lease.
+// Mounted where no other process sees it.
+TEST(DxfMappedFile, OverlayFilesAreRead)
+{
+    if (!inPrivateMounts()) {
+        const std::string skipped = runInPrivateMounts();
+        if (!skipped.empty())
+            GTEST_SKIP() << skipped;
+        return;
+    }
+    QTemporaryDir tmp;
+    const QByteArray base = QFile::encodeName(tmp.path());
+    if (::mount("lamoria-test", base.constData(), "tmpfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    for (const char *sub : {"lower", "upper", "work", "merged"})
+        QDir(tmp.path()).mkdir(QLatin1String(sub));
+    const QByteArray original = bigFixture();
+    writeAll(tmp.filePath(QStringLiteral("lower/d.dxf")), original);
+    // A file of the memory file system itself is mapped.
+    writeAll(tmp.filePath(QStringLiteral("plain.dxf")), original);
+    EXPECT_TRUE(host::Drawing::load(tmp.filePath(QStringLiteral("plain.dxf")))->servedFromFileCache());
+    const QByteArray options = "lowerdir=" + base + "/lower,upperdir=" + base + "/upper,workdir=" + base + "/work";
+    if (::mount("overlay", (base + "/merged").constData(), "overlay", 0, options.constData()) != 0) {
+        const int e = errno;
+        ::umount2(base.constData(), MNT_DETACH);
+        GTEST_SKIP() << "cannot mount an overlay here: " << std::strerror(e);
+    }
+    const QString merged = tmp.filePath(QStringLiteral("merged/d.dxf"));
+    EXPECT_EQ(host::dxf::MappedFile::open(merged), nullptr);
+    const auto dwg = host::Drawing::load(merged);
+    EXPECT_FALSE(dwg->servedFromFileCache());
+    // Another program changes the file in the overlay's upper folder.
+    writeAll(tmp.filePath(QStringLiteral("upper/d.dxf")), "changed");
+    const QString copy = tmp.filePath(QStringLiteral("copy.dxf"));
+    dwg->save(copy);
+    EXPECT_EQ(readAll(copy), original);
+    ::umount2((base + "/merged").constData(), MNT_DETACH);
+    ::umount2(base.constData(), MNT_DETACH);
+}
+
+namespace {
+
+// Run in a process of its own: a mapped drawing whose file is shortened
+// while its lease does not hold the writer back (as when the process was
+// stopped longer than the system waits).  The exit code says what went
+// wrong, 0 nothing; the process must not be killed.
+[[noreturn]] void shortenBehindTheLease(const QString &file, const QByteArray &original)
+{
+    auto dwg = host::Drawing::load(file);
+    if (!dwg->servedFromFileCache())
+        std::_Exit(10);
+    dwg->setLayerColor(dwg->findLayer(QStringLiteral("WALL")), 9);
+    dwg->mappedSource()->letGoKeepingPages();
+    if (::truncate(QFile::encodeName(file).constData(), 1000) != 0)
+        std::_Exit(11);
+    const QString copy = file + QStringLiteral(".copy");
+    for (const QString &target : {copy, file}) {
+        try {
+            dwg->save(target);
+            std::_Exit(20);
+        } catch (const acad::AcadError &e) {
+            if (e.number() != acad::err::FileError || !e.description().contains(QLatin1String("changed on disk"))
+                || !e.description().contains(target) || !e.description().contains(file))
+                std::_Exit(21);
+        }
+    }
+    // Nothing was written, the drawing is still open with its change.
+    if (QFileInfo::exists(copy) || readAll(file).size() != 1000 || original.size() <= 1000)
+        std::_Exit(22);
+    if (!dwg->sourceLost() || !dwg->isDirty() || dwg->layerColor(dwg->findLayer(QStringLiteral("WALL"))) != 9)
+        std::_Exit(23);
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST(DxfMappedFile, PagesVanishingBehindTheLeaseAreAFileError)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.dxf"));
+    const QByteArray original = bigFixture();
+    writeAll(path, original);
+    if (!leasesWork(path))
+        GTEST_SKIP() << "this file system grants no leases";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(shortenBehindTheLease(path, original), ::testing::ExitedWithCode(0), "");
 }

@@ -5,6 +5,7 @@
 #include "host/dxf/drawing.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -295,6 +296,54 @@ inline QByteArray templateAs(const char *acadver)
     QByteArray t = host::Drawing::newDrawingTemplate();
     t.replace("AC1015", acadver);
     return t;
+}
+
+// A test that mounts file systems runs again in a process of its own with
+// mounts no other process sees (unshare's private mount namespace).  The
+// test calls runInPrivateMounts() when inPrivateMounts() is false and takes
+// its outcome: empty when the other run passed (a failure is added to the
+// test), else why it skipped (no namespace to be had, or the other run
+// skipped).
+inline bool inPrivateMounts()
+{
+    return qEnvironmentVariableIsSet("LAMORIA_TEST_PRIVATE_MOUNTS");
+}
+
+inline std::string runInPrivateMounts()
+{
+    const ::testing::TestInfo *const test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LAMORIA_TEST_PRIVATE_MOUNTS"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+             QCoreApplication::applicationFilePath(),
+             QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),
+                                                        QLatin1String(test->name()))});
+    if (!p.waitForStarted())
+        return "unshare cannot be run here, so no file system can be mounted for the test";
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "the run in a private mount namespace did not end";
+        return std::string();
+    }
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    if (out.startsWith(QLatin1String("unshare:")))
+        return "no private mount namespace here (" + out.trimmed().toStdString() + ")";
+    if (out.contains(QLatin1String("[  SKIPPED ]"))) {
+        // gtest prints the reason on the line after "Skipped".
+        const QStringList lines = out.split(QLatin1Char('\n'));
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].endsWith(QLatin1String("Skipped")))
+                return lines[i + 1].toStdString();
+        return "skipped in the private mount namespace";
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        ADD_FAILURE() << "in a private mount namespace:\n" << out.toStdString();
+    return std::string();
 }
 
 } // namespace dxftest

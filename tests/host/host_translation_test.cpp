@@ -9,6 +9,7 @@
 #include "host/ui/host_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -159,6 +160,13 @@ TEST_F(HostLocaleTest, JapaneseLocaleGivesJapaneseMenusMessagesAndErrors)
     } catch (const acad::AcadError &e) {
         EXPECT_EQ(e.description(), "キーが見つかりません");
     }
+    // A save's error as the window shows it.
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("folder.dxf"))));
+    dialogs->saveAnswers.push_back(path(QStringLiteral("folder.dxf")));
+    EXPECT_FALSE(w->saveDrawingAs(h->activeDrawing().get()));
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("を保存できません: フォルダです")))
+        << dialogs->errors[0].toStdString();
 }
 
 TEST_F(HostLocaleTest, EnglishLocaleKeepsTheEnglishTexts)

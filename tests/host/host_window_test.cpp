@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace hosttest;
 namespace err = acad::err;
 
@@ -129,6 +131,30 @@ TEST_F(HostWindowTest, ClosingAskAboutUnsavedChanges)
     EXPECT_FALSE(app->ActiveDocument()->Layers()->Item(QStringLiteral("A-DOOR"))->LayerOn());
     EXPECT_TRUE(window->closeDrawing(hostPtr->activeDrawing().get()));
     EXPECT_TRUE(dialogs->questionsFor.size() == 2);
+}
+
+// Save writes the drawing into the file a link names and leaves the link;
+// Save As onto a pipe is refused with the host's error.
+TEST_F(HostWindowTest, SaveWritesThroughALinkAndRefusesAPipe)
+{
+    const QString real = writeFile(QStringLiteral("real.dxf"), testDrawing());
+    const QString link = path(QStringLiteral("link.dxf"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(window->openPath(link));
+    app->ActiveDocument()->Layers()->Add(QStringLiteral("ADDED"));
+    EXPECT_TRUE(window->saveDrawing(hostPtr->activeDrawing().get()));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_NE(host::Drawing::load(real)->findLayer(QStringLiteral("ADDED")), host::NoLayer);
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+
+    const QString pipe = path(QStringLiteral("pipe.dxf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    dialogs->saveAnswers.push_back(pipe);
+    EXPECT_FALSE(window->saveDrawingAs(hostPtr->activeDrawing().get()));
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("not a regular file"))) << dialogs->errors[0].toStdString();
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_EQ(app->ActiveDocument()->Name(), "link.dxf");
 }
 
 TEST_F(HostWindowTest, NewDrawingIsSavedUnderANameFirst)

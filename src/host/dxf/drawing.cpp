@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -18,8 +19,11 @@
 #include <functional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,7 +197,17 @@ std::unique_ptr<Drawing> Drawing::load(const QString &path)
     std::unique_ptr<Drawing> dwg(new Drawing());
     dwg->d->src = QByteArray::fromRawData(mapped->data(), qsizetype(mapped->size()));
     dwg->d->mapped = std::move(mapped);
-    dwg->d->parse(path);
+    // Pages that vanished while they were read (the file shortened where
+    // the lease did not hold the writer back) read as zeros: whatever the
+    // reading made of them, the file changed.
+    try {
+        dwg->d->parse(path);
+    } catch (const DxfError &) {
+        if (!dwg->sourceLost())
+            throw;
+    }
+    if (dwg->sourceLost())
+        throw DxfError(path, 0, QStringLiteral("the file changed on disk while it was read"));
     // What the reading left mapped goes back to the file cache too.
     dwg->d->releaseSource(0, size_t(dwg->d->src.size()));
     return dwg;
@@ -233,10 +247,16 @@ QByteArray Drawing::toBytes() const
 
 namespace {
 
+// Why a save failed, in the host's language.
+QString saveText(const char *source)
+{
+    return errorText(source);
+}
+
 [[noreturn]] void saveError(const QString &path, const QString &why)
 {
     throw acad::AcadError(acad::err::FileError,
-                          QStringLiteral("Cannot save %1: %2").arg(path, why));
+                          saveText(QT_TRANSLATE_NOOP("host::AcadError", "Cannot save %1: %2")).arg(path, why));
 }
 
 QString errnoText(int e)
@@ -291,34 +311,257 @@ bool FileWriter::write(const char *p, size_t n)
     return true;
 }
 
+// The file a save writes: the path the user named with its symbolic links
+// followed, so a link stays a link and its target gets the drawing.
+struct SaveTarget {
+    QByteArray file;   // the file itself (no link)
+    QByteArray folder; // its folder
+    QByteArray name;   // its name in that folder
+    bool exists = false;
+    bool throughLink = false;
+    struct stat st {};
+};
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+SaveTarget resolveTarget(const QString &path)
+{
+    SaveTarget t;
+    QByteArray p = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0;; ++hops) {
+        if (::lstat(p.constData(), &t.st) != 0) {
+            if (errno != ENOENT)
+                saveError(path, errnoText(errno));
+            break;
+        }
+        if (!S_ISLNK(t.st.st_mode)) {
+            t.exists = true;
+            break;
+        }
+        if (hops >= 40)
+            saveError(path, errnoText(ELOOP));
+        std::string link(size_t(t.st.st_size > 0 ? t.st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(p.constData(), link.data(), link.size());
+        if (n < 0 || size_t(n) >= link.size())
+            saveError(path, errnoText(n < 0 ? errno : ENAMETOOLONG));
+        const QByteArray to(link.data(), qsizetype(n));
+        p = to.startsWith('/') ? to : folderOf(p) + '/' + to;
+        t.throughLink = true;
+    }
+    t.file = p;
+    t.folder = folderOf(p);
+    t.name = p.mid(p.lastIndexOf('/') + 1);
+    if (t.exists) {
+        if (S_ISDIR(t.st.st_mode))
+            saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError", "it is a folder")));
+        if (!S_ISREG(t.st.st_mode))
+            saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError",
+                                                       "it is not a regular file (a device, a pipe or a socket); "
+                                                       "it is left as it is")));
+        // A write-protected file is not replaced.
+        if (::access(p.constData(), W_OK) != 0)
+            saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError", "the file is read-only")));
+    } else if (t.throughLink) {
+        // A link to a file not made yet: the file is made where the link
+        // says, if its folder is there.
+        struct stat dir {};
+        if (::stat(t.folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+            saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError",
+                                                       "it is a link to %1, whose folder does not exist"))
+                                .arg(QFile::decodeName(p)));
+    }
+    return t;
+}
+
+// The longest name the folder takes.
+size_t nameMax(const QByteArray &folder)
+{
+    const long n = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    return n > 0 ? size_t(n) : size_t(NAME_MAX);
+}
+
+// name + suffix, the name cut (between characters) so the whole fits max
+// bytes.
+QByteArray fitName(const QByteArray &name, const QByteArray &suffix, size_t max)
+{
+    qsizetype keep = name.size();
+    if (size_t(keep) + size_t(suffix.size()) > max) {
+        keep = max > size_t(suffix.size()) ? qsizetype(max - size_t(suffix.size())) : 0;
+        // Not inside a UTF-8 sequence.
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    return name.left(keep) + suffix;
+}
+
+constexpr char kSaving[] = ".saving-";
+
+// The temporary files of saves of this file that were stopped (the process
+// killed, the machine down) go: files named as this file's temporary files
+// are, that no save holds locked.
+void removeLeftovers(const SaveTarget &t, const QByteArray &prefix)
+{
+    DIR *dir = ::opendir(t.folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> found;
+    while (const dirent *e = ::readdir(dir)) {
+        const size_t len = std::strlen(e->d_name);
+        if (len != size_t(prefix.size()) + 6 || std::memcmp(e->d_name, prefix.constData(), size_t(prefix.size())) != 0)
+            continue;
+        if (std::all_of(e->d_name + prefix.size(), e->d_name + len,
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            found.emplace_back(e->d_name, qsizetype(len));
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : found) {
+        const QByteArray file = t.folder + '/' + name;
+        const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now {};
+            // Still the same file under that name.
+            if (::lstat(file.constData(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+                ::unlink(file.constData());
+        }
+        ::close(fd);
+    }
+}
+
+// A temporary file beside the target, locked while the save writes it so
+// that no other save takes it for a leftover.
+int makeTemporary(const SaveTarget &t, const QByteArray &prefix, QByteArray &tmpPath, const QString &path)
+{
+    for (int attempt = 0;; ++attempt) {
+        QByteArray tmpl = t.folder + '/' + prefix + "XXXXXX";
+        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0)
+            saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError", "cannot make a file in the folder %1: %2"))
+                                .arg(QFile::decodeName(t.folder), errnoText(errno)));
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        struct stat mine {}, named {};
+        // Another save may have taken it for a leftover before the lock.
+        if (::fstat(fd, &mine) == 0 && ::lstat(tmpl.constData(), &named) == 0 && mine.st_ino == named.st_ino
+            && mine.st_dev == named.st_dev) {
+            tmpPath = tmpl;
+            return fd;
+        }
+        ::close(fd);
+        if (attempt >= 10)
+            saveError(path, errnoText(EEXIST));
+    }
+}
+
+// Copies the file `from` (open) into `to` from its start and cuts `to` to
+// its length; false with errno on failure.
+bool copyInto(int from, int to, off_t length)
+{
+    std::vector<char> buf(size_t(1) << 20);
+    off_t at = 0;
+    while (at < length) {
+        const ssize_t n = ::pread(from, buf.data(), std::min(buf.size(), size_t(length - at)), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(to, buf.data() + done, size_t(n - done), at + done);
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    return ::ftruncate(to, length) == 0;
+}
+
+// Makes the folder's entries durable.  A file system that cannot sync a
+// folder (EINVAL) has nothing to make durable that way.
+int syncFolder(const QByteArray &folder)
+{
+    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return errno;
+    int e = 0;
+    if (::fsync(dfd) != 0 && errno != EINVAL)
+        e = errno;
+    ::close(dfd);
+    return e;
+}
+
 } // namespace
+
+dxf::MappedFile *Drawing::mappedSource() const { return d->mapped.get(); }
+bool Drawing::sourceLost() const { return d->mapped && d->mapped->lost(); }
 
 void Drawing::save(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString target = info.absoluteFilePath();
-    const QByteArray targetPath = QFile::encodeName(target);
-    QByteArray tmpl = QFile::encodeName(target + QStringLiteral(".saving-XXXXXX"));
-    // A write-protected file is not replaced.
-    if (QFileInfo::exists(target) && !QFileInfo(target).isWritable())
-        saveError(path, QStringLiteral("the file is read-only"));
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        saveError(path, errnoText(errno));
-    const QByteArray tmpPath = tmpl;
+    // Bytes of the file that vanished under the drawing (another program
+    // truncated it where its lease did not hold) cannot be written back.
+    if (sourceLost())
+        saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError", "the file changed on disk (%1)"))
+                            .arg(QFile::decodeName(d->mapped->path())));
+    SaveTarget target = resolveTarget(path);
+    const QByteArray &targetPath = target.file;
+    const size_t maxName = nameMax(target.folder);
+    const QByteArray tmpPrefix = fitName(target.name, QByteArray(kSaving) + "XXXXXX", maxName).chopped(6);
+    removeLeftovers(target, tmpPrefix);
+    const QByteArray bak = target.folder + '/' + fitName(target.name, ".bak", maxName);
+    const QByteArray bakTmp = target.folder + '/' + fitName(target.name, ".bak.saving", maxName);
+    // A save stopped while it kept the .bak leaves a second name of the
+    // file behind: .bak.saving goes, and .bak is replaced below; neither
+    // counts among the file's names.
+    if (target.exists) {
+        struct stat now {}, old {};
+        if (::unlink(bakTmp.constData()) == 0 && ::lstat(targetPath.constData(), &now) == 0)
+            target.st.st_nlink = now.st_nlink;
+        if (::lstat(bak.constData(), &old) == 0 && old.st_ino == target.st.st_ino && old.st_dev == target.st.st_dev
+            && target.st.st_nlink > 1)
+            --target.st.st_nlink;
+    }
+    QByteArray tmpPath;
+    const int fd = makeTemporary(target, tmpPrefix, tmpPath, path);
     auto abandon = [&](const QString &why) {
         ::close(fd);
         ::unlink(tmpPath.constData());
         saveError(path, why);
     };
-    // Same permissions as the file it replaces (else the usual 0666 - umask).
-    struct stat st {};
-    if (::stat(targetPath.constData(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
+    // The file keeps its owner, group and permissions.  Where the process
+    // may not give the new file the owner or group, or the file has other
+    // names (hard links), the file itself is written over once the new
+    // bytes are safe beside it, so it stays the file it was.
+    bool inPlace = false;
+    if (target.exists) {
+        inPlace = target.st.st_nlink > 1;
+        if (!inPlace && (target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid())
+            && ::fchown(fd, target.st.st_uid, target.st.st_gid) != 0) {
+            if (errno != EPERM)
+                abandon(saveText(QT_TRANSLATE_NOOP("host::AcadError", "cannot keep the file's owner: %1"))
+                            .arg(errnoText(errno)));
+            inPlace = true;
+        }
+        if (::fchmod(fd, target.st.st_mode & 07777) != 0)
+            abandon(saveText(QT_TRANSLATE_NOOP("host::AcadError", "cannot keep the file's permissions: %1"))
+                        .arg(errnoText(errno)));
     } else {
+        // The usual permissions of a new file (0666 less the umask).
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        if (::fchmod(fd, 0666 & ~mask) != 0)
+            abandon(saveText(QT_TRANSLATE_NOOP("host::AcadError", "cannot set the file's permissions: %1"))
+                        .arg(errnoText(errno)));
     }
     std::string buffer;
     buffer.reserve(1 << 20);
@@ -382,40 +625,80 @@ void Drawing::save(const QString &path)
     }
     if (!ok)
         abandon(errnoText(err));
+    // What was written came from pages that vanished meanwhile.
+    if (sourceLost()) {
+        pages.wait();
+        abandon(saveText(QT_TRANSLATE_NOOP("host::AcadError", "the file changed on disk (%1)"))
+                    .arg(QFile::decodeName(d->mapped->path())));
+    }
     if (::fsync(fd) != 0)
         abandon(errnoText(errno));
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmpPath.constData());
-        saveError(path, errnoText(e));
-    }
-    // The file it replaces stays as .bak.
-    if (QFileInfo::exists(target)) {
-        const QByteArray bak = QFile::encodeName(target + QStringLiteral(".bak"));
-        const QByteArray bakTmp = QFile::encodeName(target + QStringLiteral(".bak.saving"));
+    // The file it replaces stays as .bak (its name cut to fit the folder's
+    // limit where need be).
+    if (target.exists) {
         ::unlink(bakTmp.constData());
-        bool made = ::link(targetPath.constData(), bakTmp.constData()) == 0;
+        // A file written in place keeps its inode: its .bak is a copy.
+        bool made = !inPlace && ::link(targetPath.constData(), bakTmp.constData()) == 0;
         if (!made)
-            made = QFile::copy(target, QFile::decodeName(bakTmp));
+            made = QFile::copy(QFile::decodeName(targetPath), QFile::decodeName(bakTmp));
         if (!made || ::rename(bakTmp.constData(), bak.constData()) != 0) {
             const int e = errno;
             ::unlink(bakTmp.constData());
+            abandon(saveText(QT_TRANSLATE_NOOP("host::AcadError", "cannot keep the previous file as .bak (%1)"))
+                        .arg(errnoText(e)));
+        }
+        // Where .bak already was this file (a save stopped before its
+        // rename), the rename leaves both names.
+        ::unlink(bakTmp.constData());
+    }
+    if (inPlace) {
+        // The drawing's own bytes may be that file's: they become the
+        // process's own before the file changes.
+        if (mapped) {
+            pages.wait();
+            mapped->makePrivate();
+        }
+        const struct stat &was = target.st;
+        const int to = ::open(targetPath.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (to < 0 || ::fstat(to, &st) != 0 || st.st_ino != was.st_ino || st.st_dev != was.st_dev) {
+            const int e = to < 0 ? errno : EBUSY;
+            if (to >= 0)
+                ::close(to);
+            abandon(errnoText(e));
+        }
+        if (!copyInto(fd, to, off_t(out.written)) || ::fsync(to) != 0) {
+            const int e = errno;
+            ::close(to);
+            ::close(fd);
+            // The whole drawing stays in the temporary file, and the user
+            // is told where.
+            saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError",
+                                                       "the file was only partly written (%1); the whole drawing "
+                                                       "is in %2"))
+                                .arg(errnoText(e), QFile::decodeName(tmpPath)));
+        }
+        ::close(to);
+        ::close(fd);
+        ::unlink(tmpPath.constData());
+    } else {
+        if (::close(fd) != 0) {
+            const int e = errno;
             ::unlink(tmpPath.constData());
-            saveError(path, QStringLiteral("cannot keep the previous file as .bak (%1)")
-                                .arg(errnoText(e)));
+            saveError(path, errnoText(e));
+        }
+        if (::rename(tmpPath.constData(), targetPath.constData()) != 0) {
+            const int e = errno;
+            ::unlink(tmpPath.constData());
+            saveError(path, errnoText(e));
         }
     }
-    if (::rename(tmpPath.constData(), targetPath.constData()) != 0) {
-        const int e = errno;
-        ::unlink(tmpPath.constData());
-        saveError(path, errnoText(e));
-    }
-    // Make the rename itself durable.
-    const int dfd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    // The rename (or the temporary file's removal) made durable too.
+    if (const int e = syncFolder(target.folder))
+        saveError(path, saveText(QT_TRANSLATE_NOOP("host::AcadError",
+                                                   "the file was written, but its folder could not be made "
+                                                   "durable: %1"))
+                            .arg(errnoText(e)));
     d->dirty = false;
 }
 

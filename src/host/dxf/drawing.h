@@ -49,6 +49,10 @@
 
 namespace host {
 
+namespace dxf {
+class MappedFile;
+}
+
 // A DXF file that cannot be read: not a DXF, truncated or corrupt.  line is
 // the 1-based line of an ASCII file (for binary files the byte offset), 0
 // when unknown.  number() is acad::err::FileError; description() reads
@@ -171,10 +175,25 @@ public:
     static QByteArray newDrawingTemplate();
 
     // Writes the drawing to path atomically: a temporary file in the same
-    // folder is written, flushed and renamed over path; an existing file is
-    // kept as path + ".bak".  On failure path is left as it was and an
-    // AcadError (FileError) says why.  Clears the dirty flag.
+    // folder (path + ".saving-" and six characters, the name cut to fit
+    // the folder's limit) is written, flushed and renamed over path, and
+    // the folder made durable; an existing file is kept as path + ".bak".
+    // A symbolic link is followed to the file it names (a link to a file
+    // not made yet makes it, if its folder is there) and stays a link; a
+    // folder, a device, a pipe or a socket is refused.  The file keeps its
+    // permissions, owner and group; where the process may not give the
+    // new file that owner or group, or the file has more than one name
+    // (hard links), the new bytes are written over the file itself once
+    // they are safe in the temporary file.  Temporary files of earlier
+    // saves of path that were stopped go first.  On failure path is left
+    // as it was (but for a failed write in place, which says where the
+    // whole drawing is) and an AcadError (FileError) says why.  Clears the
+    // dirty flag.
     void save(const QString &path);
+    // True once bytes of the file the drawing is mapped from vanished under
+    // it (another program shortened the file where the lease did not hold
+    // it back); the drawing can no longer be saved, and says so.
+    bool sourceLost() const;
     // The file bytes as they would be saved.
     QByteArray toBytes() const;
 
@@ -184,6 +203,9 @@ public:
     // (see load); false once they are read into the process, as they are
     // when another program writes the file.
     bool servedFromFileCache() const;
+    // The file the drawing's bytes are mapped from, nullptr when they were
+    // read (for tests).
+    dxf::MappedFile *mappedSource() const;
     // Grows with every change of an object, a block or a viewport (not with
     // changes of layers or the header): what was drawn from the objects is
     // still right while it stays.

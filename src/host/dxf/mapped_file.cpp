@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -20,6 +21,13 @@
 namespace host::dxf {
 
 #ifdef __linux__
+
+// A mapped file's addresses, and whether pages of it vanished.
+struct MappedRange {
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<int> lost{0};
+};
 
 // The one watcher of the process's leases.  A lease is broken by a signal
 // to the whole process, so this is the process's, not a drawing's: the
@@ -45,6 +53,31 @@ public:
 
     int signal() const { return m_signal; }
     std::mutex &mutex() { return m_mutex; }
+
+    // The mapped ranges, for the handler of SIGBUS: a page of a mapped file
+    // that the file no longer has (it was shortened where the lease did not
+    // hold the writer back) is put back as zeros, and the file marked
+    // lost, instead of the process being killed.  -1 when all are taken.
+    static int claimRange(const char *data, size_t size)
+    {
+        const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
+        const std::uintptr_t end = (begin + size + s_page - 1) & ~std::uintptr_t(s_page - 1);
+        for (int i = 0; i < kRanges; ++i) {
+            std::uintptr_t free = 0;
+            if (s_ranges[i].begin.compare_exchange_strong(free, begin)) {
+                s_ranges[i].lost.store(0);
+                s_ranges[i].end.store(end);
+                return i;
+            }
+        }
+        return -1;
+    }
+    static void dropRange(int i)
+    {
+        s_ranges[i].end.store(0);
+        s_ranges[i].begin.store(0);
+    }
+    static bool rangeLost(int i) { return s_ranges[i].lost.load() != 0; }
     // Under mutex().
     void add(int fd, MappedFile *file) { m_files[fd] = file; }
     void remove(int fd) { m_files.erase(fd); }
@@ -63,6 +96,47 @@ private:
     // signal asked for.
     static constexpr int kWake = -1;
     static constexpr int kStop = -1000;
+
+    static constexpr int kRanges = 256;
+    static inline MappedRange s_ranges[kRanges];
+    static inline size_t s_page = 4096;
+    static inline struct sigaction s_previousBus {};
+
+    static void onBus(int sig, siginfo_t *info, void *context)
+    {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+        for (MappedRange &r : s_ranges) {
+            const std::uintptr_t begin = r.begin.load();
+            const std::uintptr_t end = r.end.load();
+            if (begin == 0 || at < begin || at >= end)
+                continue;
+            // The file ends before this page, so every later page of the
+            // mapping is gone as well: zeros from here to its end.
+            const std::uintptr_t page = at & ~std::uintptr_t(s_page - 1);
+            if (::mmap(reinterpret_cast<void *>(page), end - page, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
+                != MAP_FAILED) {
+                r.lost.store(1);
+                return;
+            }
+            break;
+        }
+        // Not a page of ours: as it would have been without this handler.
+        if ((s_previousBus.sa_flags & SA_SIGINFO) && s_previousBus.sa_sigaction) {
+            s_previousBus.sa_sigaction(sig, info, context);
+            return;
+        }
+        if (!(s_previousBus.sa_flags & SA_SIGINFO) && s_previousBus.sa_handler != SIG_DFL
+            && s_previousBus.sa_handler != SIG_IGN) {
+            s_previousBus.sa_handler(sig);
+            return;
+        }
+        // The access is made again on return and ends the process.
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        ::sigaction(sig, &dfl, nullptr);
+    }
 
     static void onSignal(int, siginfo_t *info, void *)
     {
@@ -138,6 +212,13 @@ private:
         sigemptyset(&sa.sa_mask);
         if (::sigaction(m_signal, &sa, nullptr) != 0)
             return false;
+        s_page = size_t(::sysconf(_SC_PAGESIZE));
+        struct sigaction bus {};
+        bus.sa_sigaction = &LeaseWatcher::onBus;
+        bus.sa_flags = SA_SIGINFO | SA_RESTART | SA_NODEFER;
+        sigemptyset(&bus.sa_mask);
+        if (::sigaction(SIGBUS, &bus, &s_previousBus) != 0)
+            return false;
         // The stops a process may be asked for, where nobody else has
         // taken them.
         for (const int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
@@ -205,9 +286,13 @@ private:
 namespace {
 
 // File systems on this machine's own disks and memory, where every write
-// to a file goes through this kernel and so breaks the lease.  A file on
-// a network or user-space file system may be changed where no lease is
-// seen, so it is read.
+// to a file goes through this kernel, to this very inode, and so breaks
+// the lease.  A file on a network or user-space file system may be changed
+// where no lease is seen, and so may one under an overlay (a container's
+// files): the lease is taken on the overlay's file, while a program can
+// write the file in the upper folder the overlay is made of, or the lower
+// file's own file system, without the overlay seeing it.  Those, and any
+// file system not named here, are read.
 bool leasesSeeEveryWriter(int fd)
 {
     struct statfs fs {};
@@ -219,7 +304,6 @@ bool leasesSeeEveryWriter(int fd)
     case BTRFS_SUPER_MAGIC:
     case F2FS_SUPER_MAGIC:
     case TMPFS_MAGIC:
-    case OVERLAYFS_SUPER_MAGIC: // a container's files, all written through it
         return true;
     default:
         return false;
@@ -244,6 +328,7 @@ std::unique_ptr<MappedFile> MappedFile::open(const QString &path)
         return nullptr;
     std::unique_ptr<MappedFile> file(new MappedFile);
     file->m_fd = fd;
+    file->m_path = QFile::encodeName(path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kMinSize)
         || !leasesSeeEveryWriter(fd))
@@ -261,6 +346,9 @@ std::unique_ptr<MappedFile> MappedFile::open(const QString &path)
         return nullptr;
     file->m_data = static_cast<char *>(p);
     file->m_size = size_t(st.st_size);
+    file->m_range = LeaseWatcher::claimRange(file->m_data, file->m_size);
+    if (file->m_range < 0)
+        return nullptr; // too many files mapped at once: this one is read
     watcher->add(fd, file.get());
     watcher->wake();
     return file;
@@ -276,8 +364,24 @@ MappedFile::~MappedFile()
         ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
         ::close(m_fd);
     }
+    if (m_range >= 0)
+        LeaseWatcher::dropRange(m_range);
     if (m_data)
         ::munmap(m_data, m_size);
+}
+
+bool MappedFile::lost() const
+{
+    return m_range >= 0 && LeaseWatcher::rangeLost(m_range);
+}
+
+void MappedFile::letGoKeepingPages()
+{
+    if (LeaseWatcher *const watcher = LeaseWatcher::instance()) {
+        std::lock_guard lock(watcher->mutex());
+        watcher->remove(m_fd);
+    }
+    ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
 }
 
 void MappedFile::release(size_t from, size_t to)
@@ -337,6 +441,8 @@ void MappedFile::makePrivate()
 
 std::unique_ptr<MappedFile> MappedFile::open(const QString &) { return nullptr; }
 MappedFile::~MappedFile() = default;
+bool MappedFile::lost() const { return false; }
+void MappedFile::letGoKeepingPages() {}
 void MappedFile::release(size_t, size_t) {}
 void MappedFile::prefetch() {}
 bool MappedFile::isPrivate() const { return false; }

@@ -7,10 +7,15 @@
 // Before letting go, the mapping is replaced by a copy of this process's
 // own, so the bytes it serves never change under it.  Where there is no
 // lease to be had (another writer, a file of someone else, a file system
-// without leases) or a lease may miss writers (a network or user-space
-// file system), open() gives nothing and the caller reads the file.
+// without leases) or a lease may miss writers (a network, user-space or
+// overlay file system), open() gives nothing and the caller reads the
+// file.  Should pages vanish all the same (the file shortened while the
+// process could not answer, e.g. stopped longer than the system waits for
+// a lease holder), they read as zeros and lost() says so: the process is
+// not killed.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -49,11 +54,25 @@ public:
     // another program's write makes it do (kept apart for tests).
     void makePrivate();
 
+    // True once pages vanished under the mapping (the file was shortened
+    // without the lease holding the writer back); they read as zeros.
+    bool lost() const;
+
+    // The file's name as it was opened.
+    const QByteArray &path() const { return m_path; }
+
+    // Gives the lease up and leaves the pages the file's, as a process
+    // finds them that was held longer than the system waits for a lease
+    // holder (for tests).
+    void letGoKeepingPages();
+
 private:
     MappedFile() = default;
     friend class LeaseWatcher;
 
     int m_fd = -1;
+    int m_range = -1; // in the watcher's table of mapped ranges
+    QByteArray m_path;
     char *m_data = nullptr;
     size_t m_size = 0;
     mutable std::mutex m_mutex; // between release() and makePrivate()

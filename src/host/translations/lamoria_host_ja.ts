@@ -123,6 +123,58 @@
         <source>On locked layer</source>
         <translation>ロックされた画層上にあります</translation>
     </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>%1 を保存できません: %2</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>フォルダです</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (a device, a pipe or a socket); it is left as it is</source>
+        <translation>通常のファイルではありません (デバイス、パイプまたはソケット)。そのままにします</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>ファイルは読み取り専用です</translation>
+    </message>
+    <message>
+        <source>it is a link to %1, whose folder does not exist</source>
+        <translation>%1 へのリンクですが、そのフォルダがありません</translation>
+    </message>
+    <message>
+        <source>cannot make a file in the folder %1: %2</source>
+        <translation>フォルダ %1 にファイルを作成できません: %2</translation>
+    </message>
+    <message>
+        <source>the file changed on disk (%1)</source>
+        <translation>ディスク上のファイルが変更されました (%1)</translation>
+    </message>
+    <message>
+        <source>cannot keep the file&apos;s owner: %1</source>
+        <translation>ファイルの所有者を保持できません: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep the file&apos;s permissions: %1</source>
+        <translation>ファイルのアクセス権を保持できません: %1</translation>
+    </message>
+    <message>
+        <source>cannot set the file&apos;s permissions: %1</source>
+        <translation>ファイルのアクセス権を設定できません: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep the previous file as .bak (%1)</source>
+        <translation>以前のファイルを .bak として残せません (%1)</translation>
+    </message>
+    <message>
+        <source>the file was only partly written (%1); the whole drawing is in %2</source>
+        <translation>ファイルは一部しか書き込まれていません (%1)。図面全体は %2 にあります</translation>
+    </message>
+    <message>
+        <source>the file was written, but its folder could not be made durable: %1</source>
+        <translation>ファイルは書き込まれましたが、フォルダの変更をディスクに確定できません: %1</translation>
+    </message>
 </context>
 <context>
     <name>host::CommandLine</name>
