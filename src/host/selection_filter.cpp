@@ -63,6 +63,10 @@ bool SelectionFilter::matches(const Drawing &drawing, EntityId e) const
         case 8:
             if (!c.pattern.matches(drawing.entityLayer(e)))
                 return false;
+            // A plain name is the layer it finds: of two layers whose names
+            // differ only in letter case, the one spelled so.
+            if (c.pattern.isPlainName() && drawing.entityLayerId(e) != drawing.findLayer(c.pattern.plainName()))
+                return false;
             break;
         case 6:
             if (!c.pattern.matches(drawing.entityLinetype(e)))

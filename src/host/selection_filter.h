@@ -5,7 +5,8 @@
 //   6  linetype name ("BYLAYER" when the object has none), wildcards allowed
 //   62 colour number (256 by layer, 0 by block)
 //   67 space (0 model, 1 paper)
-// Names are compared ignoring letter case.
+// Names are compared ignoring letter case; a plain layer name (no
+// wildcards) selects the objects of the layer it finds.
 #pragma once
 
 #include "acad/acad.h"

@@ -172,9 +172,10 @@ TEST(DxfLayerRules, NamesAreFoundAndAddedIgnoringCase)
 }
 
 // Objects find their layer by its name as the table spells it or in other
-// letters, the first of two records of one name, and layer "0" for a name of
-// blanks, wherever in the file the table lies.
-TEST(DxfLayerRules, ObjectsFindTheFirstLayerOfTheirName)
+// letters: of two records whose names differ only in letter case the one
+// they spell, else the first; layer "0" for a name of blanks; wherever in
+// the file the table lies.
+TEST(DxfLayerRules, ObjectsFindTheLayerTheySpellElseTheFirstOfTheirName)
 {
     const auto line = [](const char *handle, const char *layer) {
         return std::string("  0\nLINE\n  5\n") + handle + "\n  8\n" + layer +
@@ -195,8 +196,11 @@ TEST(DxfLayerRules, ObjectsFindTheFirstLayerOfTheirName)
         const LayerId wall = d->findLayer(QStringLiteral("wall"));
         ASSERT_NE(wall, NoLayer);
         EXPECT_EQ(d->layerColor(wall), 1) << "the first record of the name";
-        for (const char *h : {"30", "31", "32"})
+        const LayerId upper = d->findLayer(QStringLiteral("WALL"));
+        EXPECT_EQ(d->layerColor(upper), 2) << "the record of that spelling";
+        for (const char *h : {"30", "32"})
             EXPECT_EQ(d->entityLayerId(d->findEntity(QString::fromLatin1(h))), wall) << h << tableFirst;
+        EXPECT_EQ(d->entityLayerId(d->findEntity(QStringLiteral("31"))), upper) << tableFirst;
         EXPECT_EQ(d->entityLayerId(d->findEntity(QStringLiteral("33"))), d->findLayer(QStringLiteral("0")))
             << tableFirst;
     }
