@@ -39,17 +39,19 @@ void Drawing::Impl::dropLayerIndexes()
         std::vector<std::uint64_t> owners, buffers;
         bool common = true; // before the first subclass marker
         for (const Group &g : gs) {
-            const std::string_view v = stringValue(bytes, g, fmt);
-            if (g.code == 100)
+            if (g.code == 100) {
                 common = false;
-            else if (g.code == 5 && common)
-                handle = parseHandle(v);
-            else if (g.code == 330 && common)
-                if (auto h = parseHandle(v))
-                    owners.push_back(*h);
-            if (g.code == 360 && !common)
-                if (auto h = parseHandle(v))
-                    buffers.push_back(*h);
+                continue;
+            }
+            const std::optional<std::uint64_t> h = parseHandle(stringValue(bytes, g, fmt));
+            if (!h)
+                continue;
+            if (common && g.code == 5)
+                handle = h;
+            else if (common && g.code == 330)
+                owners.push_back(*h); // the owning dictionary
+            else if (!common && g.code == 360)
+                buffers.push_back(*h); // a buffer of one layer's objects
         }
         // The buffers it owns go with it.
         for (const std::uint64_t b : buffers) {
