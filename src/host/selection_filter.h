@@ -31,6 +31,9 @@ public:
     std::vector<EntityId> selectAll(const Drawing &drawing) const;
 
 private:
+    // plainLayer: the layer the first plain layer name finds.
+    bool matches(const Drawing &drawing, EntityId entity, LayerId plainLayer) const;
+
     struct Condition {
         int code = 0;
         WildcardPattern pattern; // 0, 6, 8
