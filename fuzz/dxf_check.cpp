@@ -2,6 +2,8 @@
 
 #include "host/dxf/drawing.h"
 
+#include <QSet>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +65,11 @@ void readEverything(const Drawing &d)
 {
     for (int i = 0; i < d.layerCount(); ++i) {
         const LayerId l = d.layerAt(i);
-        d.layerName(l);
+        // Its name finds a layer of that very spelling (the first of them).
+        const QString name = d.layerName(l);
+        const LayerId found = d.findLayer(name);
+        if (found == NoLayer || d.layerName(found) != name)
+            failed("a layer's name finds another layer:", name);
         d.layerOn(l);
         d.layerFrozen(l);
         d.layerPlotStyleName(l);
@@ -90,6 +96,29 @@ void readEverything(const Drawing &d)
     }
 }
 
+// Whether two layers have one name, but for letter case: the reader keeps
+// both and says so in one sentence of its repairs, which mends nothing.
+bool repeatsNames(const Drawing &d)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < d.layerCount(); ++i) {
+        const QString folded = d.layerName(d.layerAt(i)).toCaseFolded();
+        if (seen.contains(folded))
+            return true;
+        seen.insert(folded);
+    }
+    return false;
+}
+
+// The sentences of what the reader mended.
+int mendings(const Drawing &d)
+{
+    const int n = int(d.repairs().size()) - (repeatsNames(d) ? 1 : 0);
+    if (n < 0)
+        failed("layers of one name read without a word");
+    return n;
+}
+
 std::unique_ptr<Drawing> loadClean(const QByteArray &bytes, const char *what)
 {
     std::unique_ptr<Drawing> d;
@@ -98,7 +127,7 @@ std::unique_ptr<Drawing> loadClean(const QByteArray &bytes, const char *what)
     } catch (const acad::AcadError &e) {
         failed(what, e.description());
     }
-    if (!d->repairs().isEmpty())
+    if (mendings(*d) != 0 || d->isDirty())
         failed(what, QStringLiteral("needs repairs: ") + d->repairs().join(QStringLiteral("; ")));
     if (d->toBytes() != bytes)
         failed(what, QStringLiteral("does not save byte for byte"));
@@ -205,7 +234,7 @@ void checkDxf(const std::uint8_t *data, std::size_t size)
     }
     readEverything(*d);
     const QByteArray saved = d->toBytes();
-    if (d->repairs().isEmpty()) {
+    if (mendings(*d) == 0) {
         // Byte for byte up to the EOF marker: a prefix of the input that
         // reads back whole.
         if (!input.startsWith(saved))

@@ -100,11 +100,16 @@ std::shared_ptr<OpenDrawing> Host::open(const QString &path)
     emit drawingsChanged();
     emit activeDrawingChanged();
     // A damaged file that could be mended: one message says what was done.
+    // One whose faults are kept as they are (layers of one name) is not
+    // changed by reading, and a save would keep them.
     if (!repairs.isEmpty()) {
-        QString text = QCoreApplication::translate("host::HostDialogs", "%1 was damaged and has been repaired:").arg(d->name());
+        const bool mended = d->drawing().isDirty();
+        QString text = mended ? QCoreApplication::translate("host::HostDialogs", "%1 was damaged and has been repaired:").arg(d->name())
+                              : QCoreApplication::translate("host::HostDialogs", "%1 is damaged and has been read as it is:").arg(d->name());
         for (const QString &r : repairs)
             text += QStringLiteral("\n- ") + r;
-        text += QLatin1Char('\n') + QCoreApplication::translate("host::HostDialogs", "Save the drawing to keep the repairs.");
+        if (mended)
+            text += QLatin1Char('\n') + QCoreApplication::translate("host::HostDialogs", "Save the drawing to keep the repairs.");
         m_dialogs->showWarning(m_window, text);
     }
     return d;

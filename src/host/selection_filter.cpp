@@ -54,6 +54,11 @@ SelectionFilter::SelectionFilter(const acad::FilterTypes &types, const acad::Fil
 
 bool SelectionFilter::matches(const Drawing &drawing, EntityId e) const
 {
+    return matches(drawing, e, m_plainLayer ? drawing.findLayer(*m_plainLayer) : NoLayer);
+}
+
+bool SelectionFilter::matches(const Drawing &drawing, EntityId e, LayerId plainLayer) const
+{
     for (const Condition &c : m_conditions) {
         switch (c.code) {
         case 0:
@@ -62,6 +67,13 @@ bool SelectionFilter::matches(const Drawing &drawing, EntityId e) const
             break;
         case 8:
             if (!c.pattern.matches(drawing.entityLayer(e)))
+                return false;
+            // A plain name is the layer it finds: of two layers whose names
+            // differ only in letter case, the one spelled so.
+            if (c.pattern.isPlainName()
+                && drawing.entityLayerId(e)
+                       != (c.pattern.plainName() == m_plainLayer ? plainLayer
+                                                                 : drawing.findLayer(c.pattern.plainName())))
                 return false;
             break;
         case 6:
@@ -86,18 +98,18 @@ bool SelectionFilter::matches(const Drawing &drawing, EntityId e) const
 std::vector<EntityId> SelectionFilter::selectAll(const Drawing &drawing) const
 {
     std::vector<EntityId> candidates;
+    const LayerId plainLayer = m_plainLayer ? drawing.findLayer(*m_plainLayer) : NoLayer;
     if (m_plainLayer) {
-        const LayerId layer = drawing.findLayer(*m_plainLayer);
-        if (layer == NoLayer)
+        if (plainLayer == NoLayer)
             return {};
-        candidates = drawing.layerEntities(layer);
+        candidates = drawing.layerEntities(plainLayer);
     } else {
         candidates = drawing.topLevelEntities();
     }
     std::vector<EntityId> out;
     out.reserve(candidates.size());
     for (EntityId e : candidates)
-        if (matches(drawing, e))
+        if (matches(drawing, e, plainLayer))
             out.push_back(e);
     return out;
 }

@@ -5,7 +5,8 @@
 //   6  linetype name ("BYLAYER" when the object has none), wildcards allowed
 //   62 colour number (256 by layer, 0 by block)
 //   67 space (0 model, 1 paper)
-// Names are compared ignoring letter case.
+// Names are compared ignoring letter case; a plain layer name (no
+// wildcards) selects the objects of the layer it finds.
 #pragma once
 
 #include "acad/acad.h"
@@ -30,6 +31,9 @@ public:
     std::vector<EntityId> selectAll(const Drawing &drawing) const;
 
 private:
+    // plainLayer: the layer the first plain layer name finds.
+    bool matches(const Drawing &drawing, EntityId entity, LayerId plainLayer) const;
+
     struct Condition {
         int code = 0;
         WildcardPattern pattern; // 0, 6, 8

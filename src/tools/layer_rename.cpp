@@ -31,7 +31,10 @@ void pu_subRenameOrMergeLayer(app::Program &p, const QString &sOld, const QStrin
     }
     // The lookup ignores letter case: a new name that only changes the case
     // finds the layer itself, which is then renamed, not merged into itself.
-    if (!found || found->Name().compare(sOld, Qt::CaseInsensitive) == 0) {
+    // A layer whose name differs from old only in letter case (a damaged
+    // drawing may hold both) is another layer, and old is merged into it.
+    if (!found
+        || (found->Name().compare(sOld, Qt::CaseInsensitive) == 0 && layers->Item(sOld)->Name() == found->Name())) {
         layers->Item(sOld)->setName(sNew);
         return;
     }

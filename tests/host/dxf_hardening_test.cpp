@@ -610,6 +610,34 @@ TEST(DxfMend, BeyondRepairIsStillAnErrorNamingTheLine)
     }
 }
 
+// A mended file whose last line has no line end: the table standing outside
+// any section is closed by an ENDSEC on a line of its own, and the saved
+// file reads back to the same drawing (line ends LF or CR LF, as the file's).
+TEST(DxfMend, LastLineWithoutItsLineEnd)
+{
+    for (const char *eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        QByteArray bytes = "0\nSECTION\n2\nH\n0\nENDSEC\n0\nTABLE\n2\nU\n0\nENDTAB";
+        bytes.replace("\n", eol);
+        std::unique_ptr<Drawing> d;
+        try {
+            d = Drawing::fromBytes(bytes, QStringLiteral("cut.dxf"));
+        } catch (const acad::AcadError &e) {
+            FAIL() << "refused: " << str(e.description());
+        }
+        EXPECT_EQ(d->repairs().size(), 2) << str(d->repairs().join(QLatin1Char('\n')));
+        EXPECT_TRUE(d->isDirty());
+        const QByteArray saved = d->toBytes();
+        EXPECT_TRUE(saved.contains(QByteArray("ENDTAB") + eol)) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("ENDTAB0")) << saved.toStdString();
+        const auto again = reload(*d);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->layerCount(), d->layerCount());
+        // Saved once more, it is the same file.
+        EXPECT_EQ(again->toBytes(), saved);
+    }
+}
+
 // The host tells the user once what it mended, and the drawing waits to be
 // saved; a file beyond repair is still refused with its line.
 class DxfMendInHost : public hosttest::HostFixture {};

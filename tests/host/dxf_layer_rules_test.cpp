@@ -1,6 +1,7 @@
 // The layer rules of the drawing model as a table of cases, and what a
 // change writes into the file.
 #include "dxf_test_util.h"
+#include "host_test_drawing.h"
 
 using namespace dxftest;
 using host::Drawing;
@@ -172,9 +173,10 @@ TEST(DxfLayerRules, NamesAreFoundAndAddedIgnoringCase)
 }
 
 // Objects find their layer by its name as the table spells it or in other
-// letters, the first of two records of one name, and layer "0" for a name of
-// blanks, wherever in the file the table lies.
-TEST(DxfLayerRules, ObjectsFindTheFirstLayerOfTheirName)
+// letters: of two records whose names differ only in letter case the one
+// they spell, else the first; layer "0" for a name of blanks; wherever in
+// the file the table lies.
+TEST(DxfLayerRules, ObjectsFindTheLayerTheySpellElseTheFirstOfTheirName)
 {
     const auto line = [](const char *handle, const char *layer) {
         return std::string("  0\nLINE\n  5\n") + handle + "\n  8\n" + layer +
@@ -195,8 +197,11 @@ TEST(DxfLayerRules, ObjectsFindTheFirstLayerOfTheirName)
         const LayerId wall = d->findLayer(QStringLiteral("wall"));
         ASSERT_NE(wall, NoLayer);
         EXPECT_EQ(d->layerColor(wall), 1) << "the first record of the name";
-        for (const char *h : {"30", "31", "32"})
+        const LayerId upper = d->findLayer(QStringLiteral("WALL"));
+        EXPECT_EQ(d->layerColor(upper), 2) << "the record of that spelling";
+        for (const char *h : {"30", "32"})
             EXPECT_EQ(d->entityLayerId(d->findEntity(QString::fromLatin1(h))), wall) << h << tableFirst;
+        EXPECT_EQ(d->entityLayerId(d->findEntity(QStringLiteral("31"))), upper) << tableFirst;
         EXPECT_EQ(d->entityLayerId(d->findEntity(QStringLiteral("33"))), d->findLayer(QStringLiteral("0")))
             << tableFirst;
     }
@@ -615,4 +620,125 @@ TEST(DxfLayerRules, FreezeInOneViewport)
         d->setViewportLayerFrozen(vp, d->findLayer(QStringLiteral("WALL")), false);
         EXPECT_TRUE(d->toBytes().contains("1002\n{\n1003\nUNUSED\n1003\nDOOR\n1002\n}\n1002\n}\n"));
     }
+}
+
+// ---- the layer index --------------------------------------------------------
+
+namespace {
+
+// The host's test drawing with a layer index, as the CAD application keeps
+// it: the extension dictionary of model space holds a dictionary of indexes
+// whose entry "LAYER" is a LAYER_INDEX listing A-WALL-NEW and A-DOOR, each
+// with a buffer of its objects' handles.
+QByteArray layerIndexFixture()
+{
+    QByteArray b = hosttest::testDrawing();
+    const QByteArray modelRecord = "  5\r\n1F\r\n330\r\n1\r\n";
+    EXPECT_TRUE(b.contains(modelRecord));
+    b.replace(modelRecord, "  5\r\n1F\r\n102\r\n{ACAD_XDICTIONARY\r\n360\r\n1F0\r\n102\r\n}\r\n330\r\n1\r\n");
+    const QByteArray layoutClass = "281\r\n0\r\n  0\r\nENDSEC\r\n";
+    EXPECT_TRUE(b.contains(layoutClass));
+    b.replace(layoutClass,
+              "281\r\n0\r\n"
+              + hosttest::dxfFromLines({"0 CLASS", "1 LAYER_INDEX", "2 AcDbLayerIndex", "3 ObjectDBX Classes",
+                                        "90 0", "280 0", "281 0", "0 CLASS", "1 IDBUFFER", "2 AcDbIdBuffer",
+                                        "3 ObjectDBX Classes", "90 0", "280 0", "281 0"})
+              + "  0\r\nENDSEC\r\n");
+    const QByteArray end = "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    EXPECT_TRUE(b.endsWith(end));
+    b.chop(end.size());
+    b += hosttest::dxfFromLines({
+        "0 DICTIONARY", "5 1F0", "102 {ACAD_REACTORS", "330 1F", "102 }", "330 1F", "100 AcDbDictionary",
+        "280 1", "281 1", "3 ACAD_INDEX", "360 1F1",
+        "0 DICTIONARY", "5 1F1", "102 {ACAD_REACTORS", "330 1F0", "102 }", "330 1F0", "100 AcDbDictionary",
+        "280 1", "281 1", "3 LAYER", "360 1F2",
+        "0 LAYER_INDEX", "5 1F2", "102 {ACAD_REACTORS", "330 1F1", "102 }", "330 1F1", "100 AcDbIndex",
+        "40 2460000.5", "100 AcDbLayerIndex", "8 A-WALL-NEW", "360 1F3", "90 3", "8 A-DOOR", "360 1F4",
+        "90 4",
+        "0 IDBUFFER", "5 1F3", "102 {ACAD_REACTORS", "330 1F2", "102 }", "330 1F2", "100 AcDbIdBuffer",
+        "330 100", "330 101", "330 104",
+        "0 IDBUFFER", "5 1F4", "102 {ACAD_REACTORS", "330 1F2", "102 }", "330 1F2", "100 AcDbIdBuffer",
+        "330 102", "330 103", "330 105", "330 106"});
+    b += end;
+    return b;
+}
+
+} // namespace
+
+// A rename, a delete or an object moved to another layer leaves the index
+// stale: it goes with its buffers and its dictionary entry (the CAD
+// application builds the index anew when it saves); other changes and a
+// drawing left as it is keep every byte of it.  Undo brings it back.
+TEST(DxfLayerIndex, DroppedWhenItGoesStale)
+{
+    const QByteArray bytes = layerIndexFixture();
+    const struct {
+        const char *what;
+        std::function<void(Drawing &)> edit;
+        bool dropped;
+    } cases[] = {
+        {"nothing", [](Drawing &) {}, false},
+        {"colour and freeze", [](Drawing &d) {
+             d.setLayerColor(L(d, "A-DOOR"), 5);
+             d.setLayerFrozen(L(d, "A-WALL-NEW"), true);
+         }, false},
+        {"new layer", [](Drawing &d) { d.addLayer(QStringLiteral("NEW")); }, false},
+        {"rename", [](Drawing &d) { d.setLayerName(L(d, "A-WALL-NEW"), QStringLiteral("A-WALL-X")); }, true},
+        {"object to another layer",
+         [](Drawing &d) { d.setEntityLayer(d.findEntity(QStringLiteral("102")), QStringLiteral("EMPTY")); }, true},
+        {"delete", [](Drawing &d) { d.deleteLayer(L(d, "EMPTY")); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto d = Drawing::fromBytes(bytes, QStringLiteral("indexed.dxf"));
+        EXPECT_TRUE(d->repairs().isEmpty()) << str(d->repairs().join(QLatin1Char('\n')));
+        c.edit(*d);
+        const QByteArray saved = d->toBytes();
+        if (!c.dropped) {
+            EXPECT_TRUE(saved.contains("  0\r\nLAYER_INDEX\r\n  5\r\n1F2\r\n"));
+            if (QByteArray(c.what) == "nothing") {
+                EXPECT_EQ(saved, bytes);
+            }
+            continue;
+        }
+        EXPECT_FALSE(saved.contains("  0\r\nLAYER_INDEX\r\n")) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("  0\r\nIDBUFFER\r\n")) << saved.toStdString();
+        // Its dictionary stays, without the entry; the dictionary above it
+        // and the classes are as they were.
+        EXPECT_TRUE(saved.contains("  5\r\n1F1\r\n102\r\n{ACAD_REACTORS\r\n330\r\n1F0\r\n102\r\n}\r\n330\r\n1F0\r\n"
+                                   "100\r\nAcDbDictionary\r\n280\r\n1\r\n281\r\n1\r\n  0\r\n"))
+            << saved.toStdString();
+        EXPECT_TRUE(saved.contains("  3\r\nACAD_INDEX\r\n360\r\n1F1\r\n"));
+        EXPECT_TRUE(saved.contains("  1\r\nLAYER_INDEX\r\n"));
+        const auto again = Drawing::fromBytes(saved, QStringLiteral("saved.dxf"));
+        EXPECT_TRUE(again->repairs().isEmpty());
+        EXPECT_EQ(again->toBytes(), saved);
+        while (d->undo()) {
+        }
+        EXPECT_EQ(d->toBytes(), bytes);
+    }
+}
+
+// The independent reader reads the indexed drawing and the renamed one
+// without audit errors.
+TEST(DxfLayerIndex, RenamedDrawingReadByEzdxf)
+{
+    if (!haveEzdxf())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString before = dir.filePath(QStringLiteral("indexed.dxf"));
+    const QString after = dir.filePath(QStringLiteral("renamed.dxf"));
+    writeAll(before, layerIndexFixture());
+    const auto d = Drawing::load(before);
+    d->setLayerName(L(*d, "A-WALL-NEW"), QStringLiteral("A-WALL-X"));
+    d->save(after);
+    const std::vector<EzdxfView> v = ezdxfReadMany({before, after});
+    for (const EzdxfView &x : v) {
+        ASSERT_TRUE(x.ran) << str(x.failure);
+        EXPECT_FALSE(x.auditErrors) << str(x.auditMessages.join(QStringLiteral("; ")));
+    }
+    EXPECT_EQ(v[0].entities, v[1].entities);
+    EXPECT_FALSE(v[1].layer(QStringLiteral("A-WALL-X")).isEmpty());
+    EXPECT_TRUE(v[1].layer(QStringLiteral("A-WALL-NEW")).isEmpty());
 }

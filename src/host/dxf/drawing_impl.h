@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -194,7 +195,16 @@ struct Drawing::Impl {
     std::uint64_t layerTableHandle = 0;
     std::vector<dxf::Slot> layerSlots;
     std::vector<LayerId> order; // table order
+    // The first layer of each name, ignoring letter case.
     dxf::NameIndex byFolded;
+    // Layers whose names repeat one another's, but for letter case: a
+    // damaged file's table may hold "a-wall" beside "A-WALL" (or a name
+    // twice), and no edit makes more.  Every layer of such a name is here
+    // by its folded name and by its name as spelled, with its id (ids grow
+    // in file order); a name finds the first layer of its exact spelling,
+    // else byFolded's (layerNamed).  Empty for a sound file.
+    std::set<std::pair<QString, LayerId>> twinsByFolded;
+    std::set<std::pair<QString, LayerId>> twinsBySpelling;
     // Layers by handle, built on first use (layerHandles, which threads
     // reading the drawing may call at once): the first table record with a
     // handle keeps it.
@@ -233,6 +243,9 @@ struct Drawing::Impl {
     // ---- objects -----------------------------------------------------------
     std::unordered_map<std::uint64_t, std::int32_t> objByHandle;
     std::vector<std::int32_t> layoutRecs;
+    // The layer indexes (LAYER_INDEX objects): each lists the objects of
+    // every layer by its name, for the CAD application's partial loading.
+    std::vector<std::int32_t> layerIndexRecs;
     std::unordered_map<std::uint64_t, QString> plotStyleNames;
 
     // ---- access ------------------------------------------------------------
@@ -285,6 +298,20 @@ struct Drawing::Impl {
     // The slot of a raw group 8 value.
     LayerId slotForRaw(std::string_view raw);
     LayerId slotForName(const QString &name, bool createOrphan);
+    // The layer a name addresses: the first of that exact spelling, else
+    // the first of that name in any letter case; NoLayer when none.
+    LayerId layerNamed(const QString &name) const;
+    // Whether another layer has the folded name of this one.
+    bool hasTwin(LayerId id) const;
+    // A layer read from the table after another of its folded name.
+    void addTwin(LayerId first, LayerId id);
+    // Takes the layer (renamed or deleted) out of the layers of its folded
+    // name; the first one left becomes the one byFolded finds.  A layer
+    // without twins leaves byFolded.
+    void leaveName(LayerId id);
+    // Objects on a layer with twins find again the layer they spell (the
+    // reader, when objects came before the table).
+    void relinkTwinObjects();
     void readLayerRecord(LayerId id);
     // The same from the record's groups; its name is taken as it is when
     // readName is false (the reader has just set it from the same group).
@@ -305,6 +332,11 @@ struct Drawing::Impl {
     QString continuousName() const;
     // The bytes of a new layer record of this file's version and form.
     std::string newLayerRecord(const QString &name);
+    // A layer renamed or deleted, or an object moved to another layer,
+    // leaves the layer indexes stale: they are dropped with the buffers
+    // they own and their owners' entries, as the CAD application builds
+    // them anew when it saves (where its settings ask for them).
+    void dropLayerIndexes();
     void linkRef(EntityId e, LayerId layer);
     void unlinkRef(EntityId e);
     // The records naming the layer (any order).

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace host {
 
@@ -39,8 +40,89 @@ LayerId Drawing::Impl::slotForRaw(std::string_view raw)
     return slotForName(name, true);
 }
 
+namespace {
+
+// The first layer of that exact spelling among the twins; NoLayer if none.
+LayerId twinSpelled(const Drawing::Impl &d, const QString &name)
+{
+    if (d.twinsBySpelling.empty())
+        return NoLayer;
+    const auto it = d.twinsBySpelling.lower_bound({name, std::numeric_limits<LayerId>::min()});
+    return it != d.twinsBySpelling.end() && it->first == name ? it->second : NoLayer;
+}
+
+} // namespace
+
+LayerId Drawing::Impl::layerNamed(const QString &name) const
+{
+    if (const LayerId twin = twinSpelled(*this, name); twin != NoLayer)
+        return twin;
+    return byFolded.find(NameIndex::folded(name));
+}
+
+bool Drawing::Impl::hasTwin(LayerId id) const
+{
+    return !twinsByFolded.empty() && twinsByFolded.count({layerSlots[size_t(id)].folded(), id}) != 0;
+}
+
+void Drawing::Impl::addTwin(LayerId first, LayerId id)
+{
+    const QString folded = layerSlots[size_t(id)].folded();
+    for (const LayerId l : {first, id}) {
+        twinsByFolded.emplace(folded, l);
+        twinsBySpelling.emplace(layerSlots[size_t(l)].name, l);
+    }
+}
+
+void Drawing::Impl::leaveName(LayerId id)
+{
+    const QString folded = layerSlots[size_t(id)].folded();
+    if (!hasTwin(id)) {
+        undo->folded(folded);
+        byFolded.remove(folded);
+        return;
+    }
+    const auto drop = [&](LayerId l) {
+        const QString name = layerSlots[size_t(l)].name;
+        undo->twin(folded, name, l);
+        twinsByFolded.erase({folded, l});
+        twinsBySpelling.erase({name, l});
+    };
+    drop(id);
+    // A twin is never alone: the first one left takes the name over.
+    const auto first = twinsByFolded.lower_bound({folded, std::numeric_limits<LayerId>::min()});
+    const LayerId next = first->second;
+    if (byFolded.find(folded) == id) {
+        undo->folded(folded);
+        byFolded.remove(folded);
+        byFolded.set(folded, next, layerSlots[size_t(next)].name);
+    }
+    // The last one of its name is a layer like any other.
+    const auto after = std::next(first);
+    if (after == twinsByFolded.end() || after->first != folded)
+        drop(next);
+}
+
+void Drawing::Impl::relinkTwinObjects()
+{
+    std::vector<bool> twin(layerSlots.size());
+    for (const auto &[folded, id] : twinsByFolded)
+        twin[size_t(id)] = true;
+    std::vector<Group> gs;
+    for (Ent &e : ents) {
+        if (e.layer == NoLayer || !twin[size_t(e.layer)])
+            continue;
+        const std::string_view bytes = recBytes(e.rec);
+        scanGroups(bytes, fmt, gs);
+        if (const int i = layerRef(gs, bytes, fmt); i >= 0)
+            e.layer = slotForRaw(stringValue(bytes, gs[size_t(i)], fmt));
+    }
+}
+
 LayerId Drawing::Impl::slotForName(const QString &name, bool createOrphan)
 {
+    if (const LayerId twin = twinSpelled(*this, name); twin != NoLayer)
+        return twin;
     const QString folded = NameIndex::folded(name);
     if (const LayerId known = byFolded.find(folded); known != NoLayer)
         return known;
@@ -136,7 +218,7 @@ bool Drawing::layerExists(LayerId layer) const
 
 LayerId Drawing::findLayer(const QString &name) const
 {
-    const LayerId id = d->byFolded.find(name.toCaseFolded());
+    const LayerId id = d->layerNamed(name);
     return id != NoLayer && layerExists(id) ? id : NoLayer;
 }
 
@@ -266,7 +348,7 @@ void Drawing::Impl::keepLayer(LayerId id)
         return;
     const Slot &s = layerSlots[size_t(id)];
     if (s.rec < 0 && !s.erased && refsOf(id).empty() && s.folded() != QLatin1String("0")
-        && clayer.toCaseFolded() != s.folded())
+        && layerNamed(clayer) != id)
         materialize(id);
 }
 
@@ -608,7 +690,7 @@ void Drawing::deleteLayer(LayerId layer)
                 drop.push_back(i);
         }
         forEachXdataLayer(*d, ed, [&](int i, const QString &n) {
-            if (n.toCaseFolded() == folded)
+            if (d->layerNamed(n) == layer)
                 drop.push_back(i);
         });
         if (drop.empty())
@@ -616,14 +698,14 @@ void Drawing::deleteLayer(LayerId layer)
         ed.removeAll(std::move(drop));
         d->commit(r, ed);
     }
+    d->dropLayerIndexes();
     if (s.rec >= 0) {
         d->undo->record(s.rec);
         d->recs[size_t(s.rec)].deleted = true;
     }
+    d->leaveName(layer);
     d->undo->slot(layer);
     s.erased = true;
-    d->undo->folded(folded);
-    d->byFolded.remove(folded);
     if (s.handle) {
         d->undo->layerHandle(s.handle);
         d->layerHandles().remove(s.handle);

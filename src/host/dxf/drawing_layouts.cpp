@@ -160,7 +160,6 @@ void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool froz
     UndoScope step(*d);
     d->ent(viewport);
     const Slot &s = d->slot(layer);
-    const QString folded = s.folded();
     const std::int32_t r = d->ents[size_t(viewport)].rec;
     RecordEditor ed = d->editor(r);
     const auto &gs = ed.groups();
@@ -202,8 +201,7 @@ void Drawing::setViewportLayerFrozen(EntityId viewport, LayerId layer, bool froz
                     ++depth;
                 else if (v == "}" && depth-- == 2 && innerEnd < 0)
                     innerEnd = i;
-            } else if (g.code == 1003
-                       && d->decode(stringValue(ed.bytes(), g, d->fmt)).toCaseFolded() == folded) {
+            } else if (g.code == 1003 && d->layerNamed(d->decode(stringValue(ed.bytes(), g, d->fmt))) == layer) {
                 hits.push_back(i);
             }
         }

@@ -150,6 +150,8 @@ void Drawing::setEntityLayer(EntityId entity, const QString &layer)
         ed.insertString(commonRange(ed.groups(), ed.bytes(), d->fmt).first, 8, d->encode(s.name));
     d->commit(r, ed);
     const LayerId before = d->ents[size_t(entity)].layer;
+    if (before != target)
+        d->dropLayerIndexes();
     d->unlinkRef(entity);
     d->linkRef(entity, target);
     d->keepLayer(before);

@@ -800,6 +800,9 @@ private:
     bool m_firstObject = true;
     std::uint64_t m_rootDict = 0;
     std::uint64_t m_maxHandle = 0;
+    std::int32_t m_lastSourceRec = -1; // the record read last from the file's bytes
+    QStringList m_twinNames;    // the first two layers of one name, but for letter case
+    bool m_objectsBeforeLayers = false; // objects came before a layer record
     LayerId layerOf(std::string_view raw);
     RawNames m_layerNames;
     bool m_blockPaper = false; // the block being read is a paper-space block
@@ -1034,9 +1037,10 @@ void Parser::run()
             fail(m_size, QStringLiteral("unexpected end of file (no EOF marker)"));
         if (!m_table.isEmpty() || m_block >= 0)
             fail(m_size, QStringLiteral("unexpected end of file (no EOF marker)"));
-        closeImplicitSection(-1);
-        // The last line may lack its line ending.
-        const std::int32_t last = std::int32_t(d.recs.size()) - 1;
+        // The last line may lack its line ending: the file's last record
+        // gets one before anything made here (an ENDSEC closing a table
+        // that stood outside any section, the EOF marker) follows it.
+        const std::int32_t last = m_lastSourceRec;
         if (d.fmt == Format::Ascii && last >= 0) {
             const std::string_view b = d.recBytes(last);
             if (!b.empty() && b.back() != '\n') {
@@ -1046,6 +1050,7 @@ void Parser::run()
                 d.edits.push_back(std::move(fixed));
             }
         }
+        closeImplicitSection(-1);
         Rec eof;
         eof.kind = RecKind::Eof;
         eof.edit = std::int32_t(d.edits.size());
@@ -1055,8 +1060,12 @@ void Parser::run()
     }
     placeStrayVars();
     d.sourceEnd = m_done ? m_eofEnd : m_size;
-    // A mended drawing differs from its file until it is saved.
+    // A mended drawing differs from its file until it is saved; layers of
+    // one name are kept as they are, and only said.
     d.dirty = !d.repairs.isEmpty();
+    if (!m_twinNames.isEmpty())
+        note(QCoreApplication::translate("host::Repairs", "some layers have the name of another layer, in the same or another letter case (\"%1\", \"%2\"); each is kept as a layer of its own")
+                 .arg(m_twinNames[0], m_twinNames[1]));
     finish();
 }
 
@@ -1210,7 +1219,8 @@ void Parser::closeRecord(size_t end)
         fail(m_q.begin, QStringLiteral("file too large"));
     d.recs.push_back(r);
     m_inRecord = false;
-    onRecord(std::int32_t(d.recs.size() - 1));
+    m_lastSourceRec = std::int32_t(d.recs.size() - 1);
+    onRecord(m_lastSourceRec);
 }
 
 void Parser::onRecord(std::int32_t r)
@@ -1488,11 +1498,23 @@ void Parser::onTableEntry(std::int32_t r)
         Slot &s = d.layerSlots[size_t(id)];
         s.name = name;
         s.rec = r;
+        if (!d.ents.empty())
+            m_objectsBeforeLayers = true;
+        if (known != NoLayer && known != id) {
+            // A second layer of the name in some letter case: both stay,
+            // each found by its own spelling.  Objects before the table
+            // that spell it so found the first: names are looked up anew.
+            if (m_twinNames.isEmpty())
+                m_twinNames = {d.layerSlots[size_t(known)].name, name};
+            d.addTwin(known, id);
+            if (const LayerId cached = m_layerNames.find(m_q.name); cached >= 0 && cached != d.layerNamed(name))
+                m_layerNames = RawNames(m_data, m_size);
+        }
         // Objects naming it with the same bytes find it without decoding
         // and folding their names (the layer those names find, which is
-        // the first of that name).
+        // the first of that spelling).
         if (!name.trimmed().isEmpty() && m_layerNames.find(m_q.name) < 0)
-            m_layerNames.add(m_q.name, d.byFolded.find(folded));
+            m_layerNames.add(m_q.name, d.layerNamed(name));
         d.order.push_back(id);
         // Values the model reads must be sound.
         const std::string_view bytes = d.recBytes(r);
@@ -1776,6 +1798,8 @@ void Parser::takeOver(EntityReader &second, size_t at, bool last)
 
 void Parser::onObject(std::int32_t r)
 {
+    if (ieq(m_q.type, "LAYER_INDEX"))
+        d.layerIndexRecs.push_back(r);
     const auto h = parseHandle(m_q.handle);
     if (!h)
         return;
@@ -1826,6 +1850,11 @@ void Parser::finish()
                             d.plotStyleNames.emplace(psHandle, psName);
                 }
     }
+    // Objects read before the table named a layer of two spellings by the
+    // first that came; each finds the layer it spells now, as the objects
+    // after the table do.
+    if (m_objectsBeforeLayers && !d.twinsByFolded.empty())
+        d.relinkTwinObjects();
     // Layers the table lacks but objects or $CLAYER name, and layer "0",
     // are layers all the same, with default properties ("0" first).
     {

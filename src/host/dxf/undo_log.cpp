@@ -71,6 +71,12 @@ void UndoLog::folded(const QString &key)
     add(std::move(e));
 }
 
+void UndoLog::twin(const QString &key, const QString &name, LayerId id)
+{
+    if (recording())
+        add(TwinEntry{key, name, id, false});
+}
+
 void UndoLog::layerHandle(std::uint64_t handle)
 {
     if (!recording())
@@ -213,6 +219,15 @@ void UndoLog::toggle(Entry &entry)
                 e.layer = now;
             } else if constexpr (std::is_same_v<T, FoldedEntry>) {
                 swapEntry(d.byFolded, e.key, e.value);
+            } else if constexpr (std::is_same_v<T, TwinEntry>) {
+                if (e.present) {
+                    d.twinsByFolded.erase({e.key, e.id});
+                    d.twinsBySpelling.erase({e.name, e.id});
+                } else {
+                    d.twinsByFolded.emplace(e.key, e.id);
+                    d.twinsBySpelling.emplace(e.name, e.id);
+                }
+                e.present = !e.present;
             } else if constexpr (std::is_same_v<T, HandleEntry>) {
                 swapEntry(d.layerHandles(), e.handle, e.value);
             } else if constexpr (std::is_same_v<T, OrderEntry>) {

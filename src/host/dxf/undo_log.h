@@ -38,6 +38,8 @@ public:
     void slot(LayerId id);                // a layer's cached fields
     void link(EntityId e);                // an object about to leave its layer
     void folded(const QString &key);      // an entry of the name index
+    // A layer about to leave the twins of its folded name (key, spelled name).
+    void twin(const QString &key, const QString &name, LayerId id);
     void layerHandle(std::uint64_t handle);
     void orderInsert(int index);          // order gets a layer at index
     void orderErase(int index);           // order loses the layer at index
@@ -81,6 +83,12 @@ private:
         QString key;
         std::optional<LayerId> value;
     };
+    struct TwinEntry {
+        QString key;
+        QString name;
+        LayerId id;
+        bool present; // the layer is among the twins now
+    };
     struct HandleEntry {
         std::uint64_t handle;
         std::optional<LayerId> value;
@@ -109,9 +117,9 @@ private:
         std::uint64_t next;
         bool changed;
     };
-    using Entry = std::variant<RecEntry, SlotEntry, LinkEntry, FoldedEntry, HandleEntry, OrderEntry,
-                               InsertedEntry, CurrentLayerEntry, HeaderVarEntry, StructureEntry,
-                               HandlesEntry>;
+    using Entry = std::variant<RecEntry, SlotEntry, LinkEntry, FoldedEntry, TwinEntry, HandleEntry,
+                               OrderEntry, InsertedEntry, CurrentLayerEntry, HeaderVarEntry,
+                               StructureEntry, HandlesEntry>;
     struct Step {
         QString name;
         std::vector<Entry> entries;

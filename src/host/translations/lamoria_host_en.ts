@@ -512,6 +512,10 @@
         <source>Save the drawing to keep the repairs.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 is damaged and has been read as it is:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>host::HostWindow</name>
@@ -662,6 +666,10 @@
     </message>
     <message>
         <source>an ENDSEC outside any section has been removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>some layers have the name of another layer, in the same or another letter case (&quot;%1&quot;, &quot;%2&quot;); each is kept as a layer of its own</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -512,6 +512,10 @@
         <source>Save the drawing to keep the repairs.</source>
         <translation>修復を残すには図面を保存してください。</translation>
     </message>
+    <message>
+        <source>%1 is damaged and has been read as it is:</source>
+        <translation>%1 は破損していますが、そのまま読み込みました:</translation>
+    </message>
 </context>
 <context>
     <name>host::HostWindow</name>
@@ -665,6 +669,10 @@
     <message>
         <source>an ENDSEC outside any section has been removed</source>
         <translation>セクションの外にあった ENDSEC を削除しました</translation>
+    </message>
+    <message>
+        <source>some layers have the name of another layer, in the same or another letter case (&quot;%1&quot;, &quot;%2&quot;); each is kept as a layer of its own</source>
+        <translation>他の画層と同じ名前 (大文字と小文字の違いだけのものを含む) の画層があります (&quot;%1&quot;、&quot;%2&quot;)。それぞれを別の画層として残しました</translation>
     </message>
 </context>
 </TS>
