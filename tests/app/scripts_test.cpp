@@ -479,7 +479,7 @@ TEST_F(Scripts, WaitEndsWhenTheUserFinishesInTheHost)
     const long serial = m_host->lastScript().serial;
     // Once the script's lines are typed and -LAYER waits, the user presses
     // Enter in the host window: -LAYER ends, and so does the wait.
-    QObject::connect(&m_host->commandLine(), &host::CommandLine::changed, m_host.get(), [&] {
+    QObject::connect(m_host.get(), &host::Host::busyChanged, m_host.get(), [&] {
         if (pressed || m_host->lastScript().serial == serial || !m_host->commandLine().commandActive()
             || m_host->scriptRunning())
             return;
